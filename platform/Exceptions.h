@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The error classes of the stand-in layer. Each carries the message the user sees in the
+// error box; texts are 8-bit strings, as everywhere in the program.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A text that the number rule refuses.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A registry value of the wrong type, or one that cannot be read.
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A write that does not fit the serial component's send queue, or a port that is not open.
+class EAfComPortError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Opening or setting up a serial port failed.
+class EAfComPortCoreError : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// A pseudo-terminal pair in raw mode. The test plays the keyboard on the master side;
+// the code under test opens the slave by its path, as it would a real serial device.
+class Pty {
+public:
+    Pty();
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    const std::string& SlavePath() const { return slavePath_; }
+    int MasterFd() const { return master_; }
+
+    // Writes every byte to the line (blocking until the kernel took them all).
+    void Write(const std::string& bytes);
+    // Reads what arrives until `quiet` passes with nothing new, or `limit` runs out.
+    std::string ReadFor(std::chrono::milliseconds quiet,
+                        std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Reads until at least `count` bytes came in or `limit` runs out.
+    std::string ReadAtLeast(std::size_t count,
+                            std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Closes the master side: to the slave this looks like the device going away.
+    void CloseMaster();
+    // Closes the slave descriptor this object keeps open (it keeps the pair alive until then).
+    void CloseSlave();
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+};
