@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Graphics.h"
+
+#include <string>
+
+class TRichEdit;
+
+// The colour-coded record of the serial traffic, kept in a rich-text view and nowhere
+// else: commands in red, received blocks in blue with a line break, at most 32 displayed
+// lines before each new entry. While the view is hidden entries are dropped.
+class TrafficLog {
+public:
+    static constexpr int MaxLines = 32;
+
+    explicit TrafficLog(TRichEdit& rtf) : rtf_(rtf) {}
+
+    void Log(std::string text, TColor colour);
+
+    TRichEdit& View() { return rtf_; }
+
+private:
+    TRichEdit& rtf_;
+};
