@@ -1,6 +1,7 @@
 #include "ComDevicePath.h"
+#include "LinuxPortMap.h"
 
-// Placeholder until the Linux port map lands: no number has a device yet.
-std::optional<std::string> ComDevicePath(int) {
-    return std::nullopt;
+// The same map the Linux registry lists, read afresh, so a port is opened as it was listed.
+std::optional<std::string> ComDevicePath(int number) {
+    return LinuxPortMap::Current().DeviceFor(number);
 }
