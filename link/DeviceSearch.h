@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class DeviceExchange;
+class QWidget;
+class TAfComPort;
+class TLabel;
+class TRichEdit;
+
+// The search for the keyboard over the serial ports the registry records. The names are
+// sorted, a port number is read from each (characters 4 to 6), and the ports from 1 to 256
+// are opened one after another and asked [Status?]; the first that answers [Ready...] stays
+// open as the device link and the console is revealed. Runs once, on the user-interface
+// thread, inside the start-up timer's event.
+class DeviceSearch {
+public:
+    // What the search shows on the window.
+    struct Screen {
+        TLabel* status = nullptr;      // progress and result
+        std::vector<QWidget*> console; // revealed in this order when the keyboard answers
+        TRichEdit* log = nullptr;      // emptied once the console is shown
+        QWidget* commandBox = nullptr; // takes the focus last
+    };
+
+    static constexpr int FirstPort = 1;
+    static constexpr int LastPort = 256;
+    static inline const std::string NotFoundMessage =
+        "KXR Virtual Com not found!\r\n"
+        "If the keyboard is configured as a HID Joystick\r\n"
+        "calibrate and test it in Control Panel/Game devices/KXR/Properties";
+
+    DeviceSearch(TAfComPort& comPort, DeviceExchange& exchange, Screen screen);
+
+    // The number of the port on which the keyboard answered, or -1 when none did (after the
+    // not-found message has been dismissed). Errors of the port list itself pass out.
+    int CercaKxr();
+
+    // The number that characters 4 to 6 of a port name give by the integer rule, or none when
+    // the rule refuses them (a name such as CNCA0, or COM alone).
+    static std::optional<int> PortNumber(const std::string& name);
+
+private:
+    bool Probe(int number);
+    void Reveal(int number);
+
+    TAfComPort& comPort_;
+    DeviceExchange& exchange_;
+    Screen screen_;
+};

@@ -1,0 +1,30 @@
+#include "Dialogs.h"
+
+#include "Application.h"
+#include "CodePage.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+void ShowMessage(const std::string& text) {
+    QString shown = QString::fromStdU16String(AnsiToUnicode(text));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+
+    QMessageBox box(QMessageBox::NoIcon,
+                    QString::fromStdU16String(AnsiToUnicode(Application->Title())), shown,
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (Application->Terminated())
+        return; // the quit request closes the box as soon as it would open
+    // The box settles its size only as it is shown; centre it on the screen after that.
+    box.show();
+    if (const QScreen* where = box.screen() ? box.screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = where->availableGeometry();
+        const QRect outer = box.frameGeometry();
+        box.move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
+    }
+    box.exec();
+}

@@ -1,0 +1,94 @@
+#include "Form.h"
+
+#include "CodePage.h"
+#include "HandlerGuard.h"
+#include "KeyChar.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    // Until the window manager tells us how thick its frame is, the client area takes the
+    // whole outer size.
+    resize(OuterWidth, OuterHeight);
+    // Key preview has to see a key before the focused control does, so it listens at the
+    // application and not at the window, which would only get what the control passes on.
+    qApp->installEventFilter(this);
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdU16String(AnsiToUnicode(caption)));
+}
+
+std::string TForm::Caption() const {
+    return UnicodeToAnsi(windowTitle().toStdU16String());
+}
+
+void TForm::DoCreate() {
+    if (OnCreate)
+        Guarded([this] { OnCreate(this); });
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !keyPreview_ || !OnKeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    // A key that the focused control leaves unused travels on to its parents; preview it only
+    // where it is first delivered, which is the focused control or, with none, the form.
+    QWidget* target = focusWidget();
+    if (!target || !target->isVisible())
+        target = this;
+    if (widget != target)
+        return false;
+    const int c = KeyPressChar(*static_cast<QKeyEvent*>(event));
+    if (c < 0)
+        return false;
+    char key = char(c);
+    Guarded([&] { OnKeyPress(this, key); });
+    return key == 0;
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // restored from the task bar: not a new showing
+    if (!placed_) {
+        FitOuterSize();
+        CentreOnScreen();
+        placed_ = true;
+    }
+    if (OnShow)
+        Guarded([this] { OnShow(this); });
+}
+
+void TForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The frame is known only once the window manager has put one around the window; then the
+    // client area shrinks so that the outer size stays, and the window is centred again.
+    if (placed_ && !framed_ && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        framed_ = true;
+        FitOuterSize();
+        CentreOnScreen();
+    }
+}
+
+void TForm::FitOuterSize() {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (!frame.isNull())
+        framed_ = true;
+    resize(OuterWidth - frame.left() - frame.right(), OuterHeight - frame.top() - frame.bottom());
+}
+
+void TForm::CentreOnScreen() {
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    move(area.x() + (area.width() - OuterWidth) / 2, area.y() + (area.height() - OuterHeight) / 2);
+}
