@@ -1,0 +1,238 @@
+#include "DeviceSearch.h"
+
+#include "AfComPort.h"
+#include "Application.h"
+#include "DeviceExchange.h"
+#include "Edit.h"
+#include "Label.h"
+#include "MappedPorts.h"
+#include "ModalWatcher.h"
+#include "RichEdit.h"
+#include "TrafficLog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// Notes the order in which the watched controls are shown.
+class ShowOrder : public QObject {
+public:
+    std::vector<QObject*> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            shown.push_back(watched);
+        return false;
+    }
+};
+
+// The search on its own: the window's status label, ten console controls, the log view and
+// the command box, the serial component and the exchange, over mapped pseudo-terminals.
+class DeviceSearchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->SetTitle("KXR Virtual Com Test");
+        window.resize(900, 480);
+        status.SetCaption("Searching KXR...");
+        rtf.SetVisible(false);
+        edit.setVisible(false);
+        for (QWidget* control : Console()) {
+            control->setParent(&window);
+            control->setVisible(false);
+            control->installEventFilter(&order);
+        }
+        window.show();
+        exchange.Connect();
+        ports.WatchStatus([this] { return status.Caption(); });
+    }
+
+    void TearDown() override { comPort.Close(); }
+
+    // In the order the search must reveal them.
+    std::vector<QWidget*> Console() {
+        return {&edit,   &rtf,       &label2, &label3, &label5,
+                &label7, &richEdit1, &label6, &label4, &panel1};
+    }
+
+    int Search() {
+        DeviceSearch search(comPort, exchange, {&status, Console(), &rtf, &edit});
+        return search.CercaKxr();
+    }
+
+    MappedPorts ports;
+    ModalWatcher boxes;
+    ShowOrder order;
+    QWidget window;
+    TLabel status{&window};
+    TEdit edit;
+    TRichEdit rtf;
+    TLabel label2, label3;
+    QWidget label4, label5, label6, label7, richEdit1, panel1;
+    TAfComPort comPort;
+    TrafficLog log{rtf};
+    DeviceExchange exchange{comPort, log, label2, label3};
+};
+
+const QString kNotFoundShown = "KXR Virtual Com not found!\n"
+                               "If the keyboard is configured as a HID Joystick\n"
+                               "calibrate and test it in Control Panel/Game devices/KXR/Properties";
+
+TEST(DeviceSearchPortNumber, TakesCharactersFourToSixByTheIntegerRule) {
+    const struct {
+        const char* name;
+        std::optional<int> number;
+    } cases[] = {
+        {"COM1", 1},
+        {"COM10", 10},
+        {"COM256", 256},
+        {"COM1000", 100},
+        {"XYZ7", 7},
+        {"COM0", 0},
+        {"COM-1", -1},
+        {"COM257", 257},
+        {"COM05", 5},
+        {"COM 5", 5},
+        {"COM+7", 7},
+        {"COM$1F", 31},
+        {"com3", 3},
+        {"COM", std::nullopt},
+        {"CNCA0", std::nullopt},
+        {"COM5 ", std::nullopt},
+        {"COM1A", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceSearch::PortNumber(c.name), c.number) << c.name;
+}
+
+TEST_F(DeviceSearchTest, TriesThePortsInSortedOrderAndShowsEachOnTheStatusLabel) {
+    ports.AddPort(10, "");
+    ports.AddPort(2, "");
+    ports.AddPort(1, "");
+    EXPECT_EQ(Search(), -1);
+    EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 10, 2}));
+    EXPECT_EQ(ports.StatusAtOpen(),
+              (std::vector<std::string>{"Testing COM1...", "Testing COM10...", "Testing COM2..."}));
+}
+
+TEST_F(DeviceSearchTest, FirstOfTwoAnsweringPortsWinsAndTheOtherIsNeverOpened) {
+    KeyboardPeer& second = ports.AddPort(7, "[Ready]");
+    KeyboardPeer& first = ports.AddPort(4, "[Ready]");
+    EXPECT_EQ(Search(), 4);
+    EXPECT_EQ(ports.Opened(), std::vector<int>{4});
+    EXPECT_EQ(first.Received(), "[Status?]");
+    EXPECT_EQ(second.Received(), "");
+    EXPECT_TRUE(comPort.Active());
+    EXPECT_EQ(comPort.ComNumber(), 4);
+}
+
+TEST_F(DeviceSearchTest, NumbersOutOfRangeArePassedOverWithoutTouchingLabelOrPort) {
+    ports.ListName("COM0");
+    ports.ListName("COM257");
+    ports.ListName("COM-1");
+    boxes.whileOpen = [this](QMessageBox&) {
+        // Only the not-found step has changed the label by now.
+        EXPECT_EQ(status.Caption(), "");
+    };
+    EXPECT_EQ(Search(), -1);
+    EXPECT_TRUE(ports.Opened().empty());
+    EXPECT_EQ(comPort.ComNumber(), 0);
+    EXPECT_FALSE(comPort.Active());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(DeviceSearchTest, NumbersOutOfRangeBetweenProbesLeaveTheLastProgressText) {
+    ports.ListName("COM0");
+    ports.ListName("COM-1");
+    ports.AddPort(1, "");
+    ports.ListName("COM257");
+    ports.AddPort(5, "[Ready]");
+    EXPECT_EQ(Search(), 5);
+    EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(ports.StatusAtOpen(),
+              (std::vector<std::string>{"Testing COM1...", "Testing COM5..."}));
+}
+
+TEST_F(DeviceSearchTest, PortThatCannotBeOpenedIsPassedOverInSilence) {
+    ports.AddDeadPort(1);
+    ports.AddPort(2, "[Ready]");
+    EXPECT_EQ(Search(), 2);
+    EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no error box for the port that failed";
+}
+
+TEST_F(DeviceSearchTest, NameThatGivesNoNumberNoLongerStopsTheSearch) {
+    // CNCA0 sorts before COM1; its "A0" is no number, and a keyboard behind it is still found.
+    ports.ListName("CNCA0");
+    ports.ListName("COM");
+    ports.AddPort(1, "[Ready]");
+    EXPECT_EQ(Search(), 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(status.Caption(), "KXR found on COM1");
+}
+
+TEST_F(DeviceSearchTest, EmptyListShowsTheNotFoundMessageAndGivesMinusOne) {
+    EXPECT_EQ(Search(), -1);
+    EXPECT_TRUE(ports.Opened().empty());
+    EXPECT_EQ(status.Caption(), "");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const ModalWatcher::Box& box = boxes.Boxes().front();
+    EXPECT_EQ(box.title, "KXR Virtual Com Test");
+    EXPECT_EQ(box.text, kNotFoundShown);
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.buttons, 1);
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((box.frame.center() - centre).manhattanLength(), 4);
+    for (QWidget* control : Console())
+        EXPECT_FALSE(control->isVisible());
+}
+
+TEST_F(DeviceSearchTest, FoundStateRevealsTheConsoleEmptiesTheLogAndFocusesTheBox) {
+    KeyboardPeer& silent = ports.AddPort(1, "");
+    ports.AddDeadPort(2);
+    KeyboardPeer& keyboard = ports.AddPort(3, "[Ready]");
+    KeyboardPeer& later = ports.AddPort(4, "[Ready]");
+    rtf.setPlainText("left over");
+
+    EXPECT_EQ(Search(), 3);
+
+    const std::vector<QWidget*> console = Console();
+    EXPECT_EQ(order.shown, std::vector<QObject*>(console.begin(), console.end()));
+    for (QWidget* control : console)
+        EXPECT_TRUE(control->isVisible());
+    EXPECT_EQ(rtf.toPlainText(), "");
+    EXPECT_EQ(window.focusWidget(), &edit);
+    EXPECT_EQ(status.Caption(), "KXR found on COM3");
+    EXPECT_TRUE(comPort.Active());
+    EXPECT_EQ(comPort.ComNumber(), 3);
+    EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(silent.Received(), "[Status?]");
+    EXPECT_EQ(keyboard.Received(), "[Status?]");
+    EXPECT_EQ(later.Received(), "");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+struct ReplyCase {
+    const char* reply; // "" for none
+    bool found;
+};
+
+class DeviceSearchReplyTest : public DeviceSearchTest,
+                              public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(DeviceSearchReplyTest, OnlyAReadyReplyMakesThePortTheDeviceLink) {
+    ports.AddPort(6, GetParam().reply);
+    EXPECT_EQ(Search(), GetParam().found ? 6 : -1);
+    EXPECT_EQ(boxes.Boxes().size(), GetParam().found ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, DeviceSearchReplyTest,
+                         testing::Values(ReplyCase{"[Ready]", true}, ReplyCase{"[Ready 2]", true},
+                                         ReplyCase{"[ready]", false}, ReplyCase{"Ready", false},
+                                         ReplyCase{"[Ready]\r\n", false}, ReplyCase{"", false}));
+
+} // namespace

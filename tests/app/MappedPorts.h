@@ -1,0 +1,53 @@
+#pragma once
+
+#include "KeyboardPeer.h"
+#include "Pty.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MemoryRegistry;
+
+// Serial ports for a test: names listed in an in-memory registry, pseudo-terminals linked in
+// a private links folder as COM numbers (the port map), each with a keyboard peer. The
+// machine's real ports and links folder are never touched. Records which port numbers the
+// serial component opened, in order, with what `status` said at that moment.
+class MappedPorts {
+public:
+    MappedPorts();
+    ~MappedPorts();
+    MappedPorts(const MappedPorts&) = delete;
+    MappedPorts& operator=(const MappedPorts&) = delete;
+
+    // Lists a name in the registry, with no device behind it.
+    void ListName(const std::string& name);
+    // COM<number>, listed and linked to a pseudo-terminal whose keyboard answers [Status?]
+    // with `statusReply` (none when empty) and the frames of `extra` with theirs.
+    KeyboardPeer& AddPort(int number, const std::string& statusReply,
+                          KeyboardPeer::Answers extra = {});
+    // COM<number>, listed, with a link that leads nowhere: opening it fails.
+    void AddDeadPort(int number);
+
+    // Called at every open to note the search status shown at that moment.
+    void WatchStatus(std::function<std::string()> status) { status_ = std::move(status); }
+
+    const std::vector<int>& Opened() const { return opened_; }
+    const std::vector<std::string>& StatusAtOpen() const { return statusAtOpen_; }
+
+private:
+    struct Port {
+        std::unique_ptr<Pty> pty;
+        std::unique_ptr<KeyboardPeer> peer;
+    };
+
+    QTemporaryDir runtime_;
+    std::shared_ptr<MemoryRegistry> registry_;
+    std::vector<Port> ports_;
+    int listed_ = 0;
+    std::function<std::string()> status_;
+    std::vector<int> opened_;
+    std::vector<std::string> statusAtOpen_;
+};
