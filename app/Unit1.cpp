@@ -14,6 +14,8 @@
 #include "Timer.h"
 #include "TrafficLog.h"
 
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <cstdint>
 
 int TastoSelezionato = 13;
@@ -191,6 +193,13 @@ void TForm1::CreateControls() {
     for (const std::string& line : CommandLines())
         text += line + "\r\n";
     RichEdit1->SetSelText(text);
+    // The stand-in monospace font is taller than Lucida Console at the same height; rows at
+    // the font's height keep every line inside the list, which has no scroll bar.
+    QTextCursor all(RichEdit1->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat rows;
+    rows.setLineHeight(kFontHeight, QTextBlockFormat::FixedHeight);
+    all.mergeBlockFormat(rows);
     RichEdit1->SetSelStart(0);
     RichEdit1->SetReadOnly(true);
     RichEdit1->OnMouseDown = [this](TRichEdit* sender, TMouseButton button, TShiftState shift,
