@@ -55,6 +55,7 @@ struct MemoryRegistry::State {
 
     Node root;
     QueryHook hook;
+    int openKeys = 0;
 
     // The node at the folded parts, or nullptr.
     Node* Find(const std::vector<std::string>& parts) {
@@ -107,7 +108,10 @@ std::string Join(const std::vector<std::string>& parts) {
 class MemoryKey : public RegistryKey {
 public:
     MemoryKey(std::shared_ptr<State> state, std::vector<std::string> parts)
-        : state_(std::move(state)), parts_(std::move(parts)) {}
+        : state_(std::move(state)), parts_(std::move(parts)) {
+        ++state_->openKeys;
+    }
+    ~MemoryKey() override { --state_->openKeys; }
 
     std::unique_ptr<RegistryKey> OpenSubKey(const std::string& path) override {
         std::vector<std::string> parts = parts_;
@@ -224,6 +228,10 @@ void MemoryRegistry::FailKeyInfo(const std::string& keyPath) {
 
 void MemoryRegistry::SetQueryHook(QueryHook hook) {
     state_->hook = std::move(hook);
+}
+
+int MemoryRegistry::OpenKeys() const {
+    return state_->openKeys;
 }
 
 std::unique_ptr<RegistryKey> MemoryRegistry::OpenRoot(RegRoot root) {

@@ -34,6 +34,8 @@ public:
     using QueryHook =
         std::function<void(const std::string& keyPath, const std::string& name, bool readsData)>;
     void SetQueryHook(QueryHook hook);
+    // Keys opened from this registry and not yet closed (the root included).
+    int OpenKeys() const;
 
     std::unique_ptr<RegistryKey> OpenRoot(RegRoot root) override;
 
