@@ -1,0 +1,268 @@
+#include "DeviceExchange.h"
+
+#include "AfComPort.h"
+#include "Application.h"
+#include "Exceptions.h"
+#include "Label.h"
+#include "Pty.h"
+#include "RichEdit.h"
+#include "ScriptedPeer.h"
+#include "TrafficLog.h"
+
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the exchange needs of the main window: a visible log view, the two labels and the
+// port, opened on a pseudo-terminal whose other end plays the keyboard.
+class DeviceExchangeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TAfComPort::SetDeviceResolver([this](int number) -> std::optional<std::string> {
+            if (number == 3)
+                return pty.SlavePath();
+            return std::nullopt;
+        });
+        rtf.resize(400, 300);
+        rtf.show();
+        label2.SetCaption("click here");
+        label3.SetCaption("click here");
+        exchange.Connect();
+        UltimaRisposta.clear();
+        port.SetComNumber(3);
+        port.Open();
+    }
+
+    void TearDown() override {
+        port.Close();
+        TAfComPort::SetDeviceResolver({});
+    }
+
+    // Handles messages until `done` holds or `limit` passes.
+    template <typename Done> bool PumpUntil(Done done, std::chrono::milliseconds limit = 2s) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > limit.count())
+                return false;
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    std::string Shown() const { return rtf.toPlainText().toStdString(); }
+
+    Pty pty;
+    TRichEdit rtf;
+    TLabel label2;
+    TLabel label3;
+    TAfComPort port;
+    TrafficLog log{rtf};
+    DeviceExchange exchange{port, log, label2, label3};
+};
+
+TEST_F(DeviceExchangeTest, ReplyWithinTheWaitPasses) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Status?]", {{50ms, "[Ready]"}});
+    EXPECT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    EXPECT_EQ(UltimaRisposta, "[Ready]");
+    EXPECT_EQ(peer.Received(), "[Status?]");
+    // The query itself is not logged, its reply is.
+    EXPECT_EQ(Shown(), "[Ready]\n");
+}
+
+TEST_F(DeviceExchangeTest, LateReplyFailsThenLandsInTheBufferAndTheLog) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Status?]", {{300ms, "[Ready]"}});
+    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    EXPECT_EQ(UltimaRisposta, "");
+    EXPECT_EQ(Shown(), "");
+    ASSERT_TRUE(PumpUntil([] { return !UltimaRisposta.empty(); }));
+    EXPECT_EQ(UltimaRisposta, "[Ready]");
+    EXPECT_EQ(Shown(), "[Ready]\n");
+}
+
+TEST_F(DeviceExchangeTest, CrLfAfterTheFrameFails) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Status?]", {{30ms, "[Ready]\r\n"}});
+    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    EXPECT_EQ(UltimaRisposta, "[Ready]\r\n");
+}
+
+TEST_F(DeviceExchangeTest, PiecesThatCameDuringTheWaitAreOneBlock) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Firmware?]", {{20ms, "[Firm"}, {40ms, "ware=2.10]"}});
+    exchange.RichiediFirmware();
+    EXPECT_EQ(UltimaRisposta, "[Firmware=2.10]");
+    EXPECT_EQ(label2.Caption(), "Firmware: ver 2.10");
+}
+
+TEST_F(DeviceExchangeTest, ReplyInTwoEventsFailsKeepingOnlyTheLastPart) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Firmware?]", {{30ms, "[Fir"}});
+    // The rest of the reply comes in while the first event is being handled, so the
+    // same message pump raises a second event for it before the test.
+    int events = 0;
+    port.OnDataRecived = [&](TAfComPort* sender, unsigned count) {
+        exchange.ComPortDataRecived(sender, count);
+        if (++events == 1) {
+            pty.Write("mware=2.10]");
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    exchange.RichiediFirmware();
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(UltimaRisposta, "mware=2.10]");
+    EXPECT_EQ(label2.Caption(), "click here");
+    EXPECT_EQ(Shown(), "[Fir\nmware=2.10]\n");
+}
+
+TEST_F(DeviceExchangeTest, LabelQueriesShowPrefixAndValue) {
+    struct Case {
+        std::string query;
+        std::string reply;
+        std::string firmwareCaption;
+        std::string serialCaption;
+    };
+    ScriptedPeer peer(pty);
+    for (const Case& c : {
+             Case{"[Firmware?]", "[Firmware=2.10]", "Firmware: ver 2.10", "click here"},
+             Case{"[Firmware?]", "[Firmware=]", "Firmware: ver ", "click here"},
+             Case{"[SerialNo?]", "[SerialNo=A0042]", "Firmware: ver ", "Serial no.: A0042"},
+             Case{"[SerialNo?]", "[serialno=9]", "Firmware: ver ", "Serial no.: A0042"},
+             Case{"[Firmware?]", "[Firmware=3.0", "Firmware: ver ", "Serial no.: A0042"},
+         }) {
+        peer.AnswerOnce(c.query, {{20ms, c.reply}});
+        if (c.query == "[Firmware?]")
+            exchange.RichiediFirmware();
+        else
+            exchange.RichiediNumeroSeriale();
+        EXPECT_EQ(label2.Caption(), c.firmwareCaption) << c.reply;
+        EXPECT_EQ(label3.Caption(), c.serialCaption) << c.reply;
+    }
+    EXPECT_EQ(peer.Received(), "[Firmware?][Firmware?][SerialNo?][SerialNo?][Firmware?]");
+}
+
+TEST_F(DeviceExchangeTest, NoReplyLeavesTheLabelAlone) {
+    ScriptedPeer peer(pty);
+    exchange.RichiediFirmware();
+    exchange.RichiediNumeroSeriale();
+    EXPECT_EQ(label2.Caption(), "click here");
+    EXPECT_EQ(label3.Caption(), "click here");
+    EXPECT_EQ(Shown(), "");
+}
+
+TEST_F(DeviceExchangeTest, BytesWaitingBeforeAQueryArePurgedUnlogged) {
+    // Unread bytes in the driver: written while no message was handled.
+    pty.Write("[Stale]");
+    std::this_thread::sleep_for(50ms);
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Status?]", {{30ms, "[Ready]"}});
+    EXPECT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    EXPECT_EQ(UltimaRisposta, "[Ready]");
+    EXPECT_EQ(Shown(), "[Ready]\n");
+}
+
+TEST_F(DeviceExchangeTest, TxComandoSendsExactlyTheFrameAndLogsItRed) {
+    exchange.TxComando("Led+13");
+    EXPECT_EQ(pty.ReadAtLeast(8, 2s), "[Led+13]");
+    EXPECT_EQ(pty.ReadFor(100ms), "");
+    EXPECT_EQ(Shown(), "[Led+13]");
+    const QTextCharFormat format = rtf.document()->begin().begin().fragment().charFormat();
+    EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
+}
+
+TEST_F(DeviceExchangeTest, TxComandoLeavesBeforeAnyMessageIsHandled) {
+    // No pump between the write and the peer's read: the bytes left at once.
+    exchange.TxComando("[Buzzer+]");
+    EXPECT_EQ(pty.ReadAtLeast(9, 2s), "[Buzzer+]");
+}
+
+TEST_F(DeviceExchangeTest, TxComandoOfAnEmptyTextDoesNothing) {
+    exchange.TxComando("");
+    EXPECT_EQ(pty.ReadFor(100ms), "");
+    EXPECT_EQ(Shown(), "");
+}
+
+TEST_F(DeviceExchangeTest, ReplyToACommandContinuesItsLogLine) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Model?]", {{10ms, "[Model=X1]"}});
+    exchange.TxComando("Model?");
+    ASSERT_TRUE(PumpUntil([] { return !UltimaRisposta.empty(); }));
+    EXPECT_EQ(Shown(), "[Model?][Model=X1]\n");
+}
+
+TEST_F(DeviceExchangeTest, OversizedCommandIsLoggedThenRefusedWhole) {
+    const std::string text(3000, 'A');
+    try {
+        exchange.TxComando(text);
+        FAIL() << "no write error";
+    } catch (const EAfComPortError& e) {
+        EXPECT_EQ(e.Message(), "Write data error [requested: 3002, free: 2048] - ComPort ");
+    }
+    EXPECT_EQ(Shown(), "[" + text + "]");
+    EXPECT_EQ(pty.ReadFor(150ms), "");
+}
+
+TEST_F(DeviceExchangeTest, ZeroByteInAReplyIsKeptExactly) {
+    ScriptedPeer peer(pty);
+    const std::string reply("[Firmware=1\0"
+                            "5]",
+                            14);
+    peer.AnswerOnce("[Firmware?]", {{20ms, reply}});
+    exchange.RichiediFirmware();
+    EXPECT_EQ(UltimaRisposta, reply);
+    EXPECT_EQ(label2.Caption(), std::string("Firmware: ver 1\0"
+                                            "5",
+                                            17));
+    EXPECT_EQ(rtf.toPlainText().toStdU16String(), u"[Firmware=1\u24005]\n");
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(DeviceExchangeTest, DeviceGoingAwayLeavesADeadLine) {
+    {
+        ScriptedPeer peer(pty);
+        peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
+        ASSERT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    }
+    pty.CloseMaster();
+
+    // The hung-up line must not keep the user-interface thread busy.
+    const double cpuBefore = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 1000) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_LT(CpuSeconds() - cpuBefore, 0.3) << "busy loop on a dead line";
+
+    // Commands still go to the log and fill the send queue, which nothing empties.
+    EXPECT_NO_THROW(exchange.TxComando("Led+13"));
+    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    EXPECT_NO_THROW(exchange.TxComando(std::string(2030, 'B')));
+    try {
+        exchange.TxComando("Led-13");
+        FAIL() << "no write error on a full queue";
+    } catch (const EAfComPortError& e) {
+        EXPECT_EQ(e.Message(), "Write data error [requested: 8, free: 7] - ComPort ");
+    }
+    EXPECT_EQ(port.ReadString(), "");
+    port.Close();
+    EXPECT_FALSE(port.Active());
+}
+
+} // namespace

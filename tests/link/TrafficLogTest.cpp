@@ -1,0 +1,172 @@
+#include "TrafficLog.h"
+
+#include "RichEdit.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A visible log view of a fixed size, as the console's right-hand column has.
+class TrafficLogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QFont font("DejaVu Sans Mono");
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(11);
+        rtf.setFont(font);
+        rtf.SetReadOnly(true);
+        rtf.SetWordWrap(true);
+        rtf.SetScrollBars(TScrollStyle::ssNone);
+        rtf.resize(300, 200);
+        rtf.show();
+    }
+
+    std::u16string Shown() const { return rtf.toPlainText().toStdU16String(); }
+
+    // The colour of every character of the text, in order (paragraph breaks left out).
+    std::vector<QColor> Colours() const {
+        std::vector<QColor> colours;
+        for (QTextBlock b = rtf.document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    colours.push_back(it.fragment().charFormat().foreground().color());
+        return colours;
+    }
+
+    TRichEdit rtf;
+    TrafficLog log{rtf};
+};
+
+TEST_F(TrafficLogTest, RedStaysOnItsLineAndBlueEndsIt) {
+    log.Log("[Led+13]", clRed);
+    EXPECT_EQ(Shown(), u"[Led+13]");
+    EXPECT_EQ(rtf.Lines().Count(), 1);
+    log.Log("[Ok]", clBlue);
+    EXPECT_EQ(Shown(), u"[Led+13][Ok]\n");
+    EXPECT_EQ(rtf.Lines().Count(), 1);
+    log.Log("[Buzzer+]", clRed);
+    EXPECT_EQ(Shown(), u"[Led+13][Ok]\n[Buzzer+]");
+    EXPECT_EQ(rtf.Lines().Count(), 2);
+
+    const std::vector<QColor> colours = Colours();
+    ASSERT_EQ(colours.size(), 8u + 4u + 9u);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const QColor want = (i >= 8 && i < 12) ? QColor(0, 0, 255) : QColor(255, 0, 0);
+        EXPECT_EQ(colours[i], want) << "character " << i;
+    }
+}
+
+TEST_F(TrafficLogTest, OnlyExactBlueGetsALineBreak) {
+    struct Case {
+        TColor colour;
+        bool lineBreak;
+    };
+    for (const Case c :
+         {Case{clBlue, true}, Case{clRed, false}, Case{clBtnText, false}, Case{clWindowText, false},
+          Case{0x00FF0000 + 1, false}, Case{clBlack, false}}) {
+        rtf.Clear();
+        log.Log("abc", c.colour);
+        EXPECT_EQ(Shown(), c.lineBreak ? u"abc\n" : u"abc") << std::hex << c.colour;
+    }
+}
+
+TEST_F(TrafficLogTest, EmptyBlueEntryIsALineBreakAlone) {
+    log.Log("[Led+13]", clRed);
+    log.Log("", clBlue);
+    log.Log("", clBlue);
+    EXPECT_EQ(Shown(), u"[Led+13]\n\n");
+    EXPECT_EQ(rtf.Lines().Count(), 2);
+}
+
+TEST_F(TrafficLogTest, NothingWhileHiddenAndNothingLater) {
+    rtf.hide();
+    log.Log("[Status?]", clRed);
+    log.Log("[Ready]", clBlue);
+    rtf.show();
+    EXPECT_EQ(Shown(), u"");
+    log.Log("x", clRed);
+    EXPECT_EQ(Shown(), u"x");
+}
+
+TEST_F(TrafficLogTest, MarkupIsShownAsTyped) {
+    for (const char* text : {"<b>bold</b> &amp; <br>", "{\\rtf1\\ansi {\\b x}}",
+                             "<!-- c --><img src=x>", "&lt;&#65;"}) {
+        rtf.Clear();
+        log.Log(text, clRed);
+        EXPECT_EQ(rtf.toPlainText().toStdString(), text);
+    }
+}
+
+TEST_F(TrafficLogTest, ZeroByteAndControlsShownWithoutTruncation) {
+    log.Log(std::string("[A\0B\x01"
+                        "C\x7F]",
+                        8),
+            clBlue);
+    EXPECT_EQ(Shown(), u"[A\u2400B\u2401C\u2421]\n");
+    rtf.Clear();
+    log.Log(std::string("\0", 1), clBlue);
+    EXPECT_EQ(Shown(), u"\u2400\n");
+}
+
+TEST_F(TrafficLogTest, BytesShowInTheWesternCodePage) {
+    log.Log("\x80 \xE9 \xFF \x81", clRed);
+    EXPECT_EQ(Shown(), u"\u20AC \u00E9 \u00FF \u27E8"
+                       u"81\u27E9");
+}
+
+// Fills the view with `rows` one-row entries "row 0", "row 1", ...
+void FillRows(TrafficLog& log, int rows) {
+    for (int i = 0; i < rows; ++i)
+        log.Log("row " + std::to_string(i), clBlue);
+}
+
+TEST_F(TrafficLogTest, TrimKeepsThirtyTwoRowsBeforeTheNewEntry) {
+    struct Case {
+        int rowsBefore;
+        std::string topAfter; // the top row once one more entry came
+        int countAfter;
+    };
+    for (const Case& c : {Case{31, "row 0", 32}, Case{32, "row 0", 33}, Case{33, "row 1", 33},
+                          Case{40, "row 8", 33}}) {
+        rtf.Clear();
+        FillRows(log, c.rowsBefore);
+        log.Log("new", clBlue);
+        EXPECT_EQ(rtf.Lines()[0], c.topAfter) << c.rowsBefore << " rows before";
+        EXPECT_EQ(rtf.Lines().Count(), c.countAfter) << c.rowsBefore << " rows before";
+    }
+}
+
+TEST_F(TrafficLogTest, TrimRemovesOnlyTheTopRowOfAWrappedEntry) {
+    const std::string longEntry(150, 'w');
+    log.Log(longEntry, clBlue);
+    const int wrapped = rtf.Lines().Count();
+    ASSERT_GE(wrapped, 3) << "the entry should wrap in a 300-pixel view";
+    const std::string secondRow = rtf.Lines()[1];
+    const std::string firstRow = rtf.Lines()[0];
+    ASSERT_EQ(firstRow + secondRow, longEntry.substr(0, firstRow.size() + secondRow.size()));
+
+    FillRows(log, 33 - wrapped);
+    ASSERT_EQ(rtf.Lines().Count(), 33);
+    log.Log("new", clBlue);
+
+    EXPECT_EQ(rtf.Lines().Count(), 33);
+    EXPECT_EQ(rtf.Lines()[0], secondRow);
+    // The rest of the entry is still one paragraph, its first row gone.
+    EXPECT_EQ(rtf.document()->begin().text().toStdString(), longEntry.substr(firstRow.size()));
+}
+
+TEST_F(TrafficLogTest, EveryEntryGoesToTheEndWhateverTheUserSelected) {
+    log.Log("first", clBlue);
+    log.Log("second", clBlue);
+    rtf.SetSelStart(1);
+    rtf.SetSelLength(3);
+    log.Log("third", clRed);
+    EXPECT_EQ(Shown(), u"first\nsecond\nthird");
+    EXPECT_EQ(rtf.SelLength(), 0);
+    EXPECT_EQ(rtf.SelStart(), static_cast<int>(Shown().size()));
+}
+
+} // namespace

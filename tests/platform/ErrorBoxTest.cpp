@@ -1,0 +1,96 @@
+#include "Application.h"
+#include "Exceptions.h"
+#include "HandlerGuard.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+struct TextCase {
+    std::string message;
+    std::string shown;
+};
+
+class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ErrorBoxTextTest, FullStopOnlyAfterCharactersSortingAboveIt) {
+    EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorBoxTextTest,
+    testing::Values(
+        TextCase{"", ""}, TextCase{"Failed", "Failed."}, TextCase{"Done.", "Done."},
+        TextCase{"'x' is not a valid integer value", "'x' is not a valid integer value."},
+        TextCase{"Invalid data type for 'PortSubClass'", "Invalid data type for 'PortSubClass'"},
+        TextCase{"Write data error [requested: 9, free: 0] - ComPort ",
+                 "Write data error [requested: 9, free: 0] - ComPort "},
+        TextCase{"a-", "a-"}, TextCase{"a,", "a,"}, TextCase{"a/", "a/."}, TextCase{"7", "7."},
+        TextCase{"a)", "a)"}, TextCase{"a]", "a]."}, TextCase{"a\"", "a\""},
+        TextCase{"\xE9", "\xE9."}, TextCase{"a\n", "a\n"}));
+
+// Closes the first error box that shows up and records what it showed.
+struct BoxWatcher {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+
+    void Arm() {
+        QTimer::singleShot(50, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible()) {
+                    seen = true;
+                    title = box->windowTitle();
+                    text = box->text();
+                    icon = box->icon();
+                    box->button(QMessageBox::Ok)->click();
+                    return;
+                }
+            }
+            Arm();
+        });
+    }
+};
+
+TEST(GuardedTest, ExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
+    Application->SetTitle("KXR Virtual Com Test");
+    struct Case {
+        std::function<void()> handler;
+        QString text;
+    };
+    for (const Case& c : {
+             Case{[] {
+                      throw EAfComPortError("Write data error [requested: 3002, free: 2048] - "
+                                            "ComPort ");
+                  },
+                  "Write data error [requested: 3002, free: 2048] - ComPort "},
+             Case{[] { throw EConvertError("'A0' is not a valid integer value"); },
+                  "'A0' is not a valid integer value."},
+             Case{[] { throw std::runtime_error("<b>plain</b>"); }, "<b>plain</b>."},
+         }) {
+        BoxWatcher watcher;
+        watcher.Arm();
+        Guarded(c.handler); // returns: the program goes on
+        ASSERT_TRUE(watcher.seen);
+        EXPECT_EQ(watcher.title, "KXR Virtual Com Test");
+        EXPECT_EQ(watcher.text, c.text);
+        EXPECT_EQ(watcher.icon, QMessageBox::Critical);
+    }
+}
+
+TEST(GuardedTest, QuietHandlerShowsNothing) {
+    int runs = 0;
+    Guarded([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible());
+}
+
+} // namespace
