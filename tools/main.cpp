@@ -1,7 +1,7 @@
 // kxr-sim: a KXR keyboard on a pseudo-terminal, for the console to find and talk to when no
 // real keyboard is at hand. See SimOptions::Usage() for the command line.
-#include "ComDevicePath.h"
 #include "ComLink.h"
+#include "LinuxPortMap.h"
 #include "PortLinksFolder.h"
 #include "SimOptions.h"
 #include "Simulator.h"
@@ -52,8 +52,11 @@ int main(int argc, char** argv) {
     CatchStopSignals();
 
     try {
+        // The numbers that the console's own port map gives to devices now: the system's ports
+        // and live links. A dangling link maps nothing, so its number is free to take over.
+        LinuxPortMap map = LinuxPortMap::Current();
         ComLink link(PortLinksFolder(), options.com,
-                     [](int n) { return ComDevicePath(n).has_value(); });
+                     [&map](int n) { return map.DeviceFor(n).has_value(); });
         std::cout << "kxr-sim: keyboard on COM" << link.Number() << " (" << link.SlavePath()
                   << ", link " << link.LinkPath() << ")" << std::endl;
         Simulator sim(link.MasterFd(), options, std::cout);

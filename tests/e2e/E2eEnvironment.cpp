@@ -1,0 +1,42 @@
+#include "E2eEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+E2eEnvironment::E2eEnvironment() {
+    char tmpl[] = "/tmp/kxr-e2e-XXXXXX"; // mkdtemp makes it 0700, as a runtime folder must be
+    if (!::mkdtemp(tmpl))
+        throw std::runtime_error("mkdtemp failed");
+    runtime_ = tmpl;
+    fs::create_directory(LinksFolder());
+}
+
+E2eEnvironment::~E2eEnvironment() {
+    std::error_code ec;
+    fs::remove_all(runtime_, ec);
+}
+
+void E2eEnvironment::Link(const std::string& name, const std::string& device) const {
+    fs::create_symlink(device, LinksFolder() + "/" + name);
+}
+
+ChildProcess::Env E2eEnvironment::Env() const {
+    return {{"XDG_RUNTIME_DIR", runtime_},
+            {"KXR_PORTMAP_LINKS_ONLY", "1"},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+}
+
+std::string E2eEnvironment::SimBinary() {
+    return KXR_SIM_BINARY;
+}
+
+std::string E2eEnvironment::ConsoleBinary() {
+    return KXR_CONSOLE_BINARY;
+}
+
+std::string E2eEnvironment::RunScript() {
+    return KXR_RUN_SCRIPT;
+}
