@@ -1,7 +1,31 @@
 # kxr_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT])
 # One GoogleTest executable, registered with CTest test by test. QT links a main that
 # creates a QApplication, and runs the tests on the offscreen platform.
-find_package(GTest REQUIRED)
+#
+# A cross build (the Windows one, cmake/mingw-w64-x86_64.cmake) cannot use the host's GoogleTest
+# libraries: it compiles GoogleTest from the sources of Debian's `googletest` package with the
+# cross compiler, and CTest runs the tests through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
+if(CMAKE_CROSSCOMPILING)
+    set(KXR_GOOGLETEST_SOURCE_DIR /usr/src/googletest
+        CACHE PATH "GoogleTest sources to compile for the target (Debian package googletest)")
+    if(NOT EXISTS ${KXR_GOOGLETEST_SOURCE_DIR}/googletest/CMakeLists.txt)
+        message(FATAL_ERROR "No GoogleTest sources in ${KXR_GOOGLETEST_SOURCE_DIR}: "
+                            "install the Debian package googletest")
+    endif()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${KXR_GOOGLETEST_SOURCE_DIR}/googletest
+                     ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    # GoogleTest's own warnings are not ours to fix.
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
+    if(NOT TARGET GTest::gtest)
+        add_library(GTest::gtest ALIAS gtest)
+        add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 function(kxr_add_gtest name)
