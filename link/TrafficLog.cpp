@@ -5,9 +5,12 @@
 void TrafficLog::Log(std::string text, TColor colour) {
     if (!rtf_.Visible())
         return;
-    // Displayed rows are counted, so one long wrapped entry may be trimmed a row at a time.
-    while (rtf_.Lines().Count() > MaxLines)
-        rtf_.Lines().Delete(0);
+    // Displayed rows are counted, so a long wrapped entry loses its top rows only. All the
+    // rows over the cap go in one edit: row by row, a block of a few kilobytes would be laid
+    // out again for every row it loses.
+    const int excess = rtf_.Lines().Count() - MaxLines;
+    if (excess > 0)
+        rtf_.Lines().DeleteFirst(excess);
     rtf_.SetSelStart(1000000);
     rtf_.SetSelLength(0);
     rtf_.SelAttributes().SetColor(colour);

@@ -49,6 +49,24 @@ void TRichEditLines::Delete(int index) {
     cursor.removeSelectedText();
 }
 
+void TRichEditLines::DeleteFirst(int count) {
+    if (count <= 0)
+        return;
+    int start = 0;
+    int length = 0;
+    int end = 0;
+    if (view_.LineSpan(count, start, length))
+        end = start;
+    else if (view_.LineSpan(count - 1, start, length))
+        end = start + length;
+    else
+        return;
+    QTextCursor cursor(view_.document());
+    cursor.setPosition(0);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 std::string TRichEditLines::operator[](int index) const {
     int start = 0;
     int length = 0;

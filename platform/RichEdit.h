@@ -20,6 +20,10 @@ public:
     // Removes line `index` with the line break or wrap point behind it (to the start of the
     // next displayed line); other rows of the same paragraph stay. Not undoable.
     void Delete(int index);
+    // The same as Delete(0) `count` times, in one edit: rows are filled greedily from the
+    // start of their paragraph, so removing whole top rows leaves the other rows as they
+    // were, and one edit lays a long paragraph out once instead of once per row.
+    void DeleteFirst(int count);
     // The text of displayed line `index` without its line break.
     std::string operator[](int index) const;
 

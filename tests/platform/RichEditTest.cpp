@@ -87,6 +87,35 @@ TEST_F(RichEditTest, WrappedRowsAreLinesOfTheirOwn) {
     EXPECT_EQ(view.Lines()[0], second);
 }
 
+TEST_F(RichEditTest, DeleteFirstEqualsDeletingTheTopRowOneByOne) {
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += std::string(40 + 17 * i, static_cast<char>('a' + i)) + " word " +
+                std::to_string(i) + " tail\r\n";
+    text += "last line";
+    TRichEdit twin;
+    twin.setFont(view.font());
+    twin.SetWordWrap(true);
+    twin.SetScrollBars(TScrollStyle::ssNone);
+    twin.resize(view.size());
+    twin.show();
+    Put(text);
+    const int rows = view.Lines().Count();
+    ASSERT_GT(rows, 12);
+    for (int k = 1; k < rows; k += 3) {
+        Put(text);
+        twin.Clear();
+        twin.SetSelText(text);
+        view.Lines().DeleteFirst(k);
+        for (int i = 0; i < k; ++i)
+            twin.Lines().Delete(0);
+        EXPECT_EQ(view.toPlainText(), twin.toPlainText()) << k;
+        ASSERT_EQ(view.Lines().Count(), twin.Lines().Count()) << k;
+        for (int i = 0; i < view.Lines().Count(); ++i)
+            EXPECT_EQ(view.Lines()[i], twin.Lines()[i]) << k << " row " << i;
+    }
+}
+
 TEST_F(RichEditTest, DeleteTakesTheLineBreakWithTheLine) {
     Put("one\r\ntwo\r\nthree");
     view.Lines().Delete(0);

@@ -1,0 +1,245 @@
+// Flood benchmark for the receive path: a peer on a pseudo-terminal sends N bytes in blocks
+// of a fixed size as fast as the line takes them, while the console's data-received handler
+// reads, logs and redraws every block in a visible log view.
+//
+// Usage: kxr-bench-flood [bytes per run, default 2000000] [one block size]
+// Prints, per block size: bytes per second absorbed, CPU seconds per megabyte, resident
+// memory through the run, and whether every byte arrived in order; then the cost of one Log
+// call with 1 row and with 32 rows in the view.
+#include "AfComPort.h"
+#include "Application.h"
+#include "DeviceExchange.h"
+#include "Label.h"
+#include "RichEdit.h"
+#include "TrafficLog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A field of /proc/self/status in kB (VmRSS, VmHWM).
+long StatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return -1;
+}
+
+struct PtyPair {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    PtyPair() {
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        path = name;
+        termios tio{};
+        tcgetattr(slave, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+    }
+    ~PtyPair() {
+        ::close(master);
+        ::close(slave);
+    }
+};
+
+// The byte at position i of the flood: a pattern that shows loss, duplication or reorder.
+char PatternByte(std::size_t i) {
+    return static_cast<char>('A' + i % 23);
+}
+
+struct FloodResult {
+    double seconds = 0;
+    double cpu = 0;
+    std::size_t received = 0;
+    std::size_t events = 0;
+    bool intact = true;
+    std::vector<long> rssKb; // at 0, 25, 50, 75, 100 %
+};
+
+FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, std::size_t total,
+                  std::size_t block) {
+    PtyPair pty;
+    TAfComPort::SetDeviceResolver([&](int) { return std::optional<std::string>(pty.path); });
+    port.SetComNumber(1);
+    port.Open();
+    rtf.Clear();
+
+    FloodResult r;
+    std::size_t nextMark = 0;
+    std::function<void()> done = [] {};
+    port.OnDataRecived = [&](TAfComPort* sender, unsigned count) {
+        exchange.ComPortDataRecived(sender, count);
+        ++r.events;
+        for (char c : UltimaRisposta) {
+            if (c != PatternByte(r.received))
+                r.intact = false;
+            ++r.received;
+        }
+        while (nextMark <= 4 && r.received * 4 >= nextMark * total) {
+            r.rssKb.push_back(StatusKb("VmRSS"));
+            ++nextMark;
+        }
+        done();
+    };
+
+    // The keyboard is a child process, so that the figures are the console's alone.
+    std::string pattern(total, '\0');
+    for (std::size_t i = 0; i < total; ++i)
+        pattern[i] = PatternByte(i);
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const pid_t writer = fork();
+    if (writer == 0) {
+        for (std::size_t sent = 0; sent < total;) {
+            const std::size_t n = std::min(block, total - sent);
+            const ssize_t w = ::write(pty.master, pattern.data() + sent, n);
+            if (w > 0)
+                sent += static_cast<std::size_t>(w);
+        }
+        _exit(0);
+    }
+
+    // The console's main loop, until every byte came in (or the line stayed quiet for 3 s).
+    QEventLoop loop;
+    std::size_t last = 0;
+    QTimer watchdog;
+    watchdog.setInterval(3000);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (r.received == last)
+            loop.quit();
+        last = r.received;
+    });
+    watchdog.start();
+    done = [&] {
+        if (r.received >= total)
+            loop.quit();
+    };
+    loop.exec();
+    r.seconds = wall.nsecsElapsed() / 1e9;
+    r.cpu = CpuSeconds() - cpu0;
+    int status = 0;
+    waitpid(writer, &status, 0);
+    port.Close();
+    port.OnDataRecived = nullptr;
+    TAfComPort::SetDeviceResolver({});
+    return r;
+}
+
+double MedianMicros(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// Median time of one Log call when the view holds `rows` rows before it.
+double LogCost(TRichEdit& rtf, TrafficLog& log, int rows, int samples) {
+    std::vector<double> micros;
+    rtf.Clear();
+    for (int i = 0; i < rows; ++i)
+        log.Log("[Ready] " + std::to_string(i), clBlue);
+    for (int s = 0; s < samples; ++s) {
+        if (rows <= 1) {
+            rtf.Clear();
+            log.Log("[Ready]", clBlue);
+        }
+        QElapsedTimer t;
+        t.start();
+        log.Log("[Firmware=2.10]", clBlue);
+        micros.push_back(t.nsecsElapsed() / 1e3);
+    }
+    return MedianMicros(micros);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::size_t total = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000000;
+
+    TRichEdit rtf;
+    QFont font("DejaVu Sans Mono");
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(11);
+    rtf.setFont(font);
+    rtf.SetReadOnly(true);
+    rtf.SetWordWrap(true);
+    rtf.SetScrollBars(TScrollStyle::ssNone);
+    rtf.resize(330, 390);
+    rtf.show();
+    TLabel label2;
+    TLabel label3;
+    TAfComPort port;
+    TrafficLog log(rtf);
+    DeviceExchange exchange(port, log, label2, label3);
+
+    const double lineRate = 11520.0; // 115200 bit/s, 10 bits a byte
+    std::printf("Flood of %zu bytes per run into a visible log (platform %s)\n", total,
+                qPrintable(QGuiApplication::platformName()));
+    // busy: share of the run the console's thread spent working; the rest it waited for the
+    // peer. capacity: what the console could take at full load, from CPU per byte.
+    std::printf("%6s %10s %8s %9s %5s %9s %7s %7s  %s\n", "block", "bytes/s", "x115200", "CPU s/MB",
+                "busy", "capacity", "events", "intact", "VmRSS kB at 0/25/50/75/100 %");
+    std::vector<std::size_t> blocks = {1, 16, 512};
+    if (argc > 2)
+        blocks = {std::strtoul(argv[2], nullptr, 10)};
+    for (const std::size_t block : blocks) {
+        const FloodResult r = Flood(rtf, port, exchange, total, block);
+        const double rate = r.received / r.seconds;
+        const double cpuPerMb = r.cpu / (r.received / 1e6);
+        std::printf("%6zu %10.0f %8.1f %9.3f %4.0f%% %8.0fx %7zu %7s ", block, rate,
+                    rate / lineRate, cpuPerMb, 100.0 * r.cpu / r.seconds, 1e6 / cpuPerMb / lineRate,
+                    r.events, (r.intact && r.received == total) ? "yes" : "NO");
+        for (long kb : r.rssKb)
+            std::printf(" %ld", kb);
+        std::printf("\n");
+        if (r.received != total)
+            std::printf("       received %zu of %zu bytes\n", r.received, total);
+    }
+    std::printf("Peak resident memory (VmHWM): %ld kB\n", StatusKb("VmHWM"));
+
+    const int samples = 3000;
+    const double one = LogCost(rtf, log, 1, samples);
+    const double full = LogCost(rtf, log, 32, samples);
+    std::printf("One Log call (median of %d): %.1f us with 1 row, %.1f us with 32 rows\n", samples,
+                one, full);
+    // History must not make it dearer: the view never holds more than 33 rows.
+    for (int i = 0; i < 20000; ++i)
+        log.Log("[Ready] " + std::to_string(i), clBlue);
+    const double later = LogCost(rtf, log, 32, samples);
+    std::printf("After 20000 more entries: %.1f us with 32 rows; rows in view: %d\n", later,
+                rtf.Lines().Count());
+    return 0;
+}
