@@ -3,7 +3,9 @@
 #include "Application.h"
 #include "CodePage.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -15,6 +17,10 @@ void ShowMessage(const std::string& text) {
                     QString::fromStdU16String(AnsiToUnicode(Application->Title())), shown,
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // A plain box: title and close button only, and an OK button without a picture.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     if (Application->Terminated())
         return; // the quit request closes the box as soon as it would open

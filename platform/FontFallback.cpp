@@ -1,6 +1,27 @@
 #include "FontFallback.h"
 
 #include <QFontDatabase>
+#include <QStringList>
+
+namespace {
+
+// Stand-ins close in width to the Windows fonts come first, so that texts laid out for those
+// fonts still fit where the layout puts them; the system's own font of the kind comes last.
+QString StandIn(bool fixedPitch) {
+    static const QStringList sansSerif = {"Microsoft Sans Serif", "Liberation Sans", "Arimo",
+                                          "DejaVu Sans Condensed"};
+    if (!fixedPitch) {
+        for (const QString& family : sansSerif) {
+            if (QFontDatabase::hasFamily(family))
+                return family;
+        }
+    }
+    return QFontDatabase::systemFont(fixedPitch ? QFontDatabase::FixedFont
+                                                : QFontDatabase::GeneralFont)
+        .family();
+}
+
+} // namespace
 
 QFont FontWithFallback(const std::string& family, int pixelHeight) {
     const QString name = QString::fromStdString(family);
@@ -9,9 +30,7 @@ QFont FontWithFallback(const std::string& family, int pixelHeight) {
         font.setFamily(name);
     } else {
         const bool fixedPitch = family == "Lucida Console";
-        const QFont standIn = QFontDatabase::systemFont(fixedPitch ? QFontDatabase::FixedFont
-                                                                   : QFontDatabase::GeneralFont);
-        font.setFamily(standIn.family());
+        font.setFamily(StandIn(fixedPitch));
         font.setStyleHint(fixedPitch ? QFont::TypeWriter : QFont::SansSerif);
     }
     font.setPixelSize(pixelHeight);

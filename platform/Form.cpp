@@ -16,6 +16,8 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Key preview has to see a key before the focused control does, so it listens at the
     // application and not at the window, which would only get what the control passes on.
     qApp->installEventFilter(this);
+    frameWatch_.setInterval(20);
+    connect(&frameWatch_, &QTimer::timeout, this, &TForm::WatchForFrame);
 }
 
 TForm::~TForm() = default;
@@ -62,6 +64,8 @@ void TForm::showEvent(QShowEvent* event) {
         FitOuterSize();
         CentreOnScreen();
         placed_ = true;
+        if (!framed_)
+            frameWatch_.start();
     }
     if (OnShow)
         Guarded([this] { OnShow(this); });
@@ -69,12 +73,21 @@ void TForm::showEvent(QShowEvent* event) {
 
 void TForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    // The frame is known only once the window manager has put one around the window; then the
-    // client area shrinks so that the outer size stays, and the window is centred again.
-    if (placed_ && !framed_ && windowHandle() && !windowHandle()->frameMargins().isNull()) {
-        framed_ = true;
+    WatchForFrame();
+}
+
+void TForm::WatchForFrame() {
+    // The frame is known only once the window manager has put one around the window, which
+    // it tells in its own time; then the client area shrinks so that the outer size stays,
+    // and the window is centred again. Without a window manager there is never a frame.
+    if (!placed_ || framed_)
+        return;
+    if (windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        frameWatch_.stop();
         FitOuterSize();
         CentreOnScreen();
+    } else if (frameWatch_.isActive() && ++frameChecks_ >= 50) {
+        frameWatch_.stop();
     }
 }
 
@@ -90,5 +103,11 @@ void TForm::CentreOnScreen() {
     if (!where)
         return;
     const QRect area = where->availableGeometry();
-    move(area.x() + (area.width() - OuterWidth) / 2, area.y() + (area.height() - OuterHeight) / 2);
+    const QPoint outerTopLeft(area.x() + (area.width() - OuterWidth) / 2,
+                              area.y() + (area.height() - OuterHeight) / 2);
+    // Placed by its frame: the client area's own position shifts once the frame is known.
+    if (windowHandle())
+        windowHandle()->setFramePosition(outerTopLeft);
+    else
+        move(outerTopLeft);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -37,8 +38,11 @@ protected:
 private:
     void FitOuterSize();
     void CentreOnScreen();
+    void WatchForFrame();
 
     bool keyPreview_ = false;
     bool placed_ = false;
     bool framed_ = false;
+    QTimer frameWatch_;
+    int frameChecks_ = 0;
 };

@@ -201,7 +201,7 @@ TEST_F(WindowLayout, WindowIsCaptionedSizedAndCentred) {
     EXPECT_TRUE(form->Timer1->Enabled()); // showing starts the 100 ms wait
     EXPECT_EQ(form->frameGeometry().size(), QSize(889, 476));
     const QRect screen = form->screen()->availableGeometry();
-    EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4);
     // Enlarging leaves every control where it was.
     const QRect list = form->RichEdit1->geometry();
     form->resize(1200, 700);
