@@ -85,8 +85,10 @@ void Simulator::Flush(Clock::time_point now) {
 void Simulator::Flood(Clock::time_point now) {
     if (!flood_)
         return;
-    auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        static_cast<double>(flood_->BlockSize()) / options_.floodRate));
+    auto interval = std::max<Clock::duration>(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+            static_cast<double>(flood_->BlockSize()) / options_.floodRate)),
+        std::chrono::microseconds(1));
     // After a long stall, start the pace again from now rather than burst to catch up.
     if (now - nextFlood_ > std::chrono::seconds(1))
         nextFlood_ = now;
@@ -96,7 +98,12 @@ void Simulator::Flood(Clock::time_point now) {
             floodSent_ += block.size();
             outgoing_ += block;
         } else {
-            ++floodDropped_;
+            // The line is full: the blocks due until now are held back all at once, not one
+            // loop turn each.
+            auto missed = (now - nextFlood_) / interval + 1;
+            floodDropped_ += static_cast<std::uint64_t>(missed);
+            nextFlood_ += missed * interval;
+            break;
         }
         nextFlood_ += interval;
     }
