@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +79,15 @@ SortKey KeyOf(const std::string& path) {
     return key;
 }
 
+// Where XDG_RUNTIME_DIR is unset the folder lies in the shared /tmp, where anyone could have
+// made it first and filled it with links to terminals of their own: only a folder of ours that
+// others cannot write is read.
+bool TrustedFolder(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           !(st.st_mode & S_IWOTH);
+}
+
 } // namespace
 
 std::optional<int> LinuxPortMap::LinkNumber(std::string_view entryName) {
@@ -130,7 +140,8 @@ LinuxPortMap LinuxPortMap::Build(const std::string& linksFolder,
     // Entries by name, so that of two links for one number (com1 and COM1) the same one wins
     // every time.
     std::vector<std::pair<int, std::string>> links;
-    if (DIR* dir = ::opendir(linksFolder.c_str())) {
+    DIR* dir = TrustedFolder(linksFolder) ? ::opendir(linksFolder.c_str()) : nullptr;
+    if (dir) {
         while (dirent* entry = ::readdir(dir)) {
             if (auto n = LinkNumber(entry->d_name))
                 links.emplace_back(*n, entry->d_name);

@@ -14,6 +14,7 @@
 // 1. Links: in the links folder (PortLinksFolder()), each entry named comN (any case, N from 1
 //    to 256 without leading zeros) that is a symbolic link reserves N; when it leads to a
 //    character device, COMN is that device. A dangling link keeps its number but maps nothing.
+//    A folder that is not ours, or that others may write, is not read.
 // 2. Detected ports (QSerialPortInfo::availablePorts()) that no link leads to get the lowest
 //    numbers still free, from 1 up, in the order ttyS*, ttyUSB*, ttyACM*, then the rest, each
 //    family by its number. KXR_PORTMAP_LINKS_ONLY=1 in the environment (for tests) leaves

@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -159,7 +161,7 @@ int TRegistry::ReadBinaryData(const std::string& name, void* buffer, std::size_t
         InvalidType(name);
 
     // The value may change between the two queries: the second answer is the one that counts.
-    std::uint32_t capacity = static_cast<std::uint32_t>(size);
+    std::uint32_t capacity = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
     if (current_->QueryValue(name, type, capacity, static_cast<char*>(buffer)) != RegStatus::Ok)
         ReadFailed(name);
     if (IsTypedData(type))

@@ -248,6 +248,16 @@ TEST_F(LinksFolder, MissingFolderGivesOnlyDetectedPorts) {
     EXPECT_EQ(LinuxPortMap::Current().Devices(), expected);
 }
 
+TEST_F(LinksFolder, FolderThatOthersMayWriteIsNotRead) {
+    Pty planted;
+    Link("com1", planted.SlavePath());
+    fs::permissions(folder, fs::perms::others_write, fs::perm_options::add);
+    EXPECT_EQ(LinuxPortMap::Current().DeviceFor(1), std::nullopt);
+    EXPECT_FALSE(LinuxPortMap::Current().IsTaken(1));
+    fs::permissions(folder, fs::perms::others_write, fs::perm_options::remove);
+    EXPECT_EQ(LinuxPortMap::Current().DeviceFor(1), planted.SlavePath());
+}
+
 TEST_F(LinksFolder, TwoSpellingsOfOneNumberPickTheSameLinkEveryTime) {
     Pty a, b;
     Link("COM4", a.SlavePath());
