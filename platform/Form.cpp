@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "Application.h"
 #include "CodePage.h"
 #include "HandlerGuard.h"
 #include "KeyChar.h"
@@ -69,6 +70,13 @@ void TForm::showEvent(QShowEvent* event) {
     }
     if (OnShow)
         Guarded([this] { OnShow(this); });
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Also during the search, which runs inside a message handler: like Escape, the request
+    // is seen by whatever handles messages next, and the search's own box then closes at once.
+    Application->Terminate();
 }
 
 void TForm::moveEvent(QMoveEvent* event) {

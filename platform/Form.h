@@ -8,7 +8,8 @@
 // The main window's frame: caption, an outer size of 889 x 476 (frame and caption bar
 // included), centred on the screen when first shown, sizeable. With key preview on, the
 // OnKeyPress handler sees every character key before the control that has the focus, and
-// setting the key to 0 there keeps it from that control.
+// setting the key to 0 there keeps it from that control. The form is the program's window:
+// closing it ends the program.
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FitOuterSize();

@@ -130,7 +130,6 @@ double TimeToFind(int k) {
     form.show();
     clock.start();
     loop.exec();
-    form.close();
 
     for (Line& line : lines) {
         ::close(line.master);

@@ -46,6 +46,21 @@ TEST_F(ConsoleQuit, EscapeWhileWaitingEndsTheProgramBeforeAnySearch) {
     EXPECT_EQ(form->Label1->Caption(), "Searching KXR...");
 }
 
+TEST_F(ConsoleQuit, ClosingTheWindowEndsTheProgram) {
+    ports.AddPort(3, "[Ready]");
+    QTimer::singleShot(0, [this] { form->close(); });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(ConsoleQuit, ClosingTheWindowDuringTheSearchClosesTheNotFoundBoxByItself) {
+    ports.AddPort(1, "");
+    QTimer::singleShot(150, [this] { form->close(); });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(ports.Opened(), std::vector<int>{1});
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(ConsoleQuit, EscapeDuringTheSearchLetsItFinishAndClosesTheNotFoundBoxByItself) {
     KeyboardPeer& first = ports.AddPort(1, "");
     KeyboardPeer& second = ports.AddPort(2, "");
