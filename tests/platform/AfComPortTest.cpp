@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -61,6 +62,25 @@ TEST_F(AfComPortTest, OpensAPseudoTerminalDespiteItsMissingModemLines) {
     port.Open(); // already open: nothing
     EXPECT_TRUE(port.Active());
     EXPECT_EQ(port.OutFree(), TAfComPort::OutBufSize);
+}
+
+TEST_F(AfComPortTest, OpenAppliesTheLineSettings) {
+    OpenOn5();
+    termios tio{};
+    // On a pseudo-terminal the master reports the settings of its slave.
+    ASSERT_EQ(tcgetattr(pty.MasterFd(), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(tio.c_cflag & PARENB);
+    EXPECT_FALSE(tio.c_cflag & CSTOPB);
+    EXPECT_FALSE(tio.c_cflag & CRTSCTS);
+    EXPECT_TRUE(tio.c_cflag & CREAD);
+    EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF | IXANY));
+    // Binary: no byte is translated, stripped or taken as a signal or a line edit.
+    EXPECT_FALSE(tio.c_iflag & (ISTRIP | INLCR | IGNCR | ICRNL | INPCK | PARMRK));
+    EXPECT_FALSE(tio.c_oflag & OPOST);
+    EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
 }
 
 TEST_F(AfComPortTest, OpenIsExclusive) {
