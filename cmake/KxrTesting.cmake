@@ -1,6 +1,7 @@
-# kxr_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT])
+# kxr_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT] [RESOURCE_LOCK <name>])
 # One GoogleTest executable, registered with CTest test by test. QT links a main that
-# creates a QApplication, and runs the tests on the offscreen platform.
+# creates a QApplication, and runs the tests on the offscreen platform. RESOURCE_LOCK keeps
+# tests that share something outside the process (such as registry keys) from running at once.
 #
 # A cross build (the Windows one, cmake/mingw-w64-x86_64.cmake) cannot use the host's GoogleTest
 # libraries: it compiles GoogleTest from the sources of Debian's `googletest` package with the
@@ -29,7 +30,7 @@ endif()
 include(GoogleTest)
 
 function(kxr_add_gtest name)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
     if(ARG_QT)
@@ -39,8 +40,12 @@ function(kxr_add_gtest name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
         set(env "")
     endif()
+    set(lock "")
+    if(ARG_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 ${lock})
 endfunction()

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Runs a cross-built Windows program under Wine, for CTest (CMAKE_CROSSCOMPILING_EMULATOR).
 # Without WINEPREFIX it uses a prefix of its own in the temporary folder, never ~/.wine: the
 # registry tests write (and remove) scratch keys in the prefix's registry.
@@ -40,4 +40,7 @@ if [ -x "$server" ]; then
     ) 9>"$WINEPREFIX.lock"
 fi
 
-exec "$wine" "$@"
+# Windows programs end their lines with CR LF; CTest reads the test list from this output and
+# would take the CR into each test's name. The program's exit status is kept.
+set -o pipefail
+"$wine" "$@" | tr -d '\r'

@@ -1,0 +1,6 @@
+#include "RegistryBackend.h"
+#include "WinRegistry.h"
+
+std::shared_ptr<RegistryBackend> CreateSystemRegistryBackend() {
+    return std::make_shared<WinRegistry>();
+}
