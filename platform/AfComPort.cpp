@@ -5,6 +5,7 @@
 #include "HandlerGuard.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -196,24 +197,44 @@ void TAfComPort::Deliver() {
 void TAfComPort::OnErrorOccurred(QSerialPort::SerialPortError error) {
     if (!open_ || error == QSerialPort::NoError)
         return;
-    if (error == QSerialPort::ResourceError) {
-        DropDeadLine();
+    if (error != QSerialPort::ResourceError) {
+        // Transient read or write failures leave the port as it is; the bytes of a failed
+        // write stay queued.
+        port_.clearError();
         return;
     }
-    // Transient read or write failures leave the port as it is; the bytes of a failed
-    // write stay queued.
-    port_.clearError();
+    // Reported from inside QSerialPort's own notification: let go of the device once that
+    // call has returned. The line counts as dead from now on.
+    MarkDead();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (dead_)
+                ReleaseDevice();
+        },
+        Qt::QueuedConnection);
 }
 
 void TAfComPort::DropDeadLine() {
+    MarkDead();
+    ReleaseDevice();
+}
+
+void TAfComPort::MarkDead() {
     if (dead_)
         return;
-    // The device went away (unplugged, or the other end of a pseudo-terminal closed).
-    // Let go of the descriptor so that a hung-up line cannot wake the loop again and
-    // again; the component stays open for the program and behaves as a dead line.
+    // The device went away (unplugged, or the other end of a pseudo-terminal closed). The
+    // component stays open for the program and behaves as a dead line: reads give nothing,
+    // and what was not sent stays queued.
     deadQueued_ = static_cast<int>(std::min<qint64>(port_.bytesToWrite(), OutBufSize));
     dead_ = true;
     quiet_.stop();
-    port_.close();
+}
+
+void TAfComPort::ReleaseDevice() {
+    // A hung-up descriptor is readable for ever: keeping it would wake the loop again and
+    // again.
+    if (port_.isOpen())
+        port_.close();
     port_.clearError();
 }

@@ -81,6 +81,8 @@ private:
     void Deliver();
     void FlushPending();
     void DropDeadLine();
+    void MarkDead();
+    void ReleaseDevice();
 
     std::string name_ = "ComPort";
     std::uint16_t comNumber_ = 0;

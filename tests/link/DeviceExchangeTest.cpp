@@ -232,13 +232,21 @@ double CpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-TEST_F(DeviceExchangeTest, DeviceGoingAwayLeavesADeadLine) {
+// The device goes away while the port is open; the first thing that notices may be the
+// message loop (the line hangs up) or a command written to it.
+class DeadLineTest : public DeviceExchangeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DeadLineTest, DeviceGoingAwayLeavesADeadLine) {
+    const bool writeFirst = GetParam();
     {
         ScriptedPeer peer(pty);
         peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
         ASSERT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
     }
     pty.CloseMaster();
+    if (writeFirst) {
+        EXPECT_NO_THROW(exchange.TxComando("Buzzer+"));
+    }
 
     // The hung-up line must not keep the user-interface thread busy.
     const double cpuBefore = CpuSeconds();
@@ -250,7 +258,8 @@ TEST_F(DeviceExchangeTest, DeviceGoingAwayLeavesADeadLine) {
     }
     EXPECT_LT(CpuSeconds() - cpuBefore, 0.3) << "busy loop on a dead line";
 
-    // Commands still go to the log and fill the send queue, which nothing empties.
+    // Commands still go to the log and fill the send queue, which nothing empties; a query
+    // drops what was queued and fails.
     EXPECT_NO_THROW(exchange.TxComando("Led+13"));
     EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
     EXPECT_NO_THROW(exchange.TxComando(std::string(2030, 'B')));
@@ -261,8 +270,16 @@ TEST_F(DeviceExchangeTest, DeviceGoingAwayLeavesADeadLine) {
         EXPECT_EQ(e.Message(), "Write data error [requested: 8, free: 7] - ComPort ");
     }
     EXPECT_EQ(port.ReadString(), "");
+    // The refused command was logged before the error, as every command is.
+    const std::string shown = Shown();
+    EXPECT_EQ(shown.substr(shown.size() - 8), "[Led-13]");
     port.Close();
     EXPECT_FALSE(port.Active());
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstNoticedBy, DeadLineTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Write" : "MessageLoop";
+                         });
 
 } // namespace
