@@ -5,6 +5,11 @@
 void TrafficLog::Log(std::string text, TColor colour) {
     if (!rtf_.Visible())
         return;
+    // The steps below are one change on screen. Drawn step by step, every one of them would
+    // scroll the whole picture of the view; it is drawn once when they are done.
+    QWidget* surface = rtf_.viewport();
+    const bool drawing = surface->updatesEnabled();
+    surface->setUpdatesEnabled(false);
     // Displayed rows are counted, so a long wrapped entry loses its top rows only. All the
     // rows over the cap go in one edit: row by row, a block of a few kilobytes would be laid
     // out again for every row it loses.
@@ -18,4 +23,5 @@ void TrafficLog::Log(std::string text, TColor colour) {
         text += "\r\n";
     rtf_.SetSelText(text);
     rtf_.Perform(TRichEdit::EM_SCROLLCARET, 0, 0);
+    surface->setUpdatesEnabled(drawing);
 }
