@@ -14,8 +14,11 @@
 #include "Timer.h"
 #include "TrafficLog.h"
 
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <cstdint>
 
 int TastoSelezionato = 13;
@@ -58,6 +61,33 @@ void SetTextColour(QWidget& widget, QPalette::ColorRole role, TColor colour) {
     QPalette palette = widget.palette();
     palette.setColor(role, ToQColor(colour));
     widget.setPalette(palette);
+}
+
+// The stand-in monospace font is taller than Lucida Console at the same height; rows of the
+// font's height, and the narrow top and bottom margins of the rich edit control, keep the
+// list's 33 lines and the log's 32 (plus the one being added) inside views without scroll
+// bars. A cleared view starts again from a plain paragraph and frame, and gets its rows set
+// again then; new paragraphs take the rows of the one they follow.
+void KeepRowHeight(QTextEdit& view, int height) {
+    const auto apply = [&view, height] {
+        QTextDocument* document = view.document();
+        if (document->firstBlock().blockFormat().lineHeightType() == QTextBlockFormat::FixedHeight)
+            return;
+        // Rows first: each change below comes back here, and must find the work done.
+        QTextCursor all(document);
+        all.select(QTextCursor::Document);
+        QTextBlockFormat rows;
+        rows.setLineHeight(height, QTextBlockFormat::FixedHeight);
+        all.mergeBlockFormat(rows);
+        QTextFrameFormat frame = document->rootFrame()->frameFormat();
+        frame.setTopMargin(1);
+        frame.setBottomMargin(0);
+        frame.setLeftMargin(3);
+        frame.setRightMargin(3);
+        document->rootFrame()->setFrameFormat(frame);
+    };
+    apply();
+    QObject::connect(view.document(), &QTextDocument::contentsChanged, &view, apply);
 }
 
 TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const char* caption,
@@ -176,6 +206,7 @@ void TForm1::CreateControls() {
     rtf->SetWordWrap(true);
     rtf->SetScrollBars(TScrollStyle::ssNone);
     rtf->setFocusPolicy(Qt::ClickFocus);
+    KeepRowHeight(*rtf, kFontHeight);
     rtf->setVisible(false);
 
     RichEdit1 = new TRichEdit(this);
@@ -193,13 +224,7 @@ void TForm1::CreateControls() {
     for (const std::string& line : CommandLines())
         text += line + "\r\n";
     RichEdit1->SetSelText(text);
-    // The stand-in monospace font is taller than Lucida Console at the same height; rows at
-    // the font's height keep every line inside the list, which has no scroll bar.
-    QTextCursor all(RichEdit1->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat rows;
-    rows.setLineHeight(kFontHeight, QTextBlockFormat::FixedHeight);
-    all.mergeBlockFormat(rows);
+    KeepRowHeight(*RichEdit1, kFontHeight);
     RichEdit1->SetSelStart(0);
     RichEdit1->SetReadOnly(true);
     RichEdit1->OnMouseDown = [this](TRichEdit* sender, TMouseButton button, TShiftState shift,

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace {
 
@@ -152,6 +153,16 @@ TEST_F(ConsoleWindow, ErrorFromAHandlerIsShownAndTheConsoleGoesOn) {
     EXPECT_EQ(SentAtLeast("[Led+13]"), "[Led+13]");
     PressList(OnLine(3));
     EXPECT_EQ(SentAtLeast("[Led+13][Status?]"), "[Led+13][Status?]");
+}
+
+TEST_F(ConsoleWindow, TheLogShowsAll32LinesItKeeps) {
+    for (int i = 0; i < 40; ++i)
+        form->Log("[Entry " + std::to_string(i) + "]", clBlue);
+    ASSERT_LE(form->rtf->Lines().Count(), 33);
+    EXPECT_GE(form->rtf->Lines().Count(), 32);
+    // Every row kept is inside the view: nothing has scrolled off the top.
+    EXPECT_LE(form->rtf->document()->size().height(), form->rtf->viewport()->height());
+    EXPECT_EQ(form->rtf->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ConsoleWindow, SentCommandsAreLoggedInRed) {
