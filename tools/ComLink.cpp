@@ -82,6 +82,13 @@ ComLink::ComLink(const std::string& folder, int number, const TakenBySystem& tak
     try {
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             throw SystemError("cannot create the port-links folder " + folder);
+        // The console reads only a folder of ours that others cannot write to (a folder in /tmp
+        // may have been made by someone else); a link anywhere else would never be found.
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+            (st.st_mode & S_IWOTH))
+            throw std::runtime_error("the port-links folder " + folder +
+                                     " is not a folder of yours closed to others");
         for (int n = number ? number : FreeNumber(folder, takenBySystem); n >= 1 && n <= 256;
              n = FreeNumber(folder, takenBySystem)) {
             if (std::string live = LiveEntry(folder, n); !live.empty())

@@ -124,6 +124,26 @@ TEST_F(ComLinkFolder, ReplacesALinkLeftBehindByAKilledEmulator) {
     EXPECT_EQ(fs::read_symlink(folder_ + "/com4").string(), com.SlavePath());
 }
 
+TEST_F(ComLinkFolder, MakesTheFolderClosedToOthers) {
+    ComLink com(folder_, 0, NoSystemPorts);
+    EXPECT_EQ(fs::status(folder_).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+}
+
+TEST_F(ComLinkFolder, RefusesAFolderOthersCanWriteTo) {
+    fs::create_directories(folder_);
+    fs::permissions(folder_, fs::perms::others_write, fs::perm_options::add);
+    EXPECT_THROW(ComLink(folder_, 0, NoSystemPorts), std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(ComLinkFolder, RefusesAFolderThatIsALink) {
+    fs::create_directories(root_ + "/elsewhere");
+    fs::create_directory_symlink(root_ + "/elsewhere", folder_);
+    EXPECT_THROW(ComLink(folder_, 0, NoSystemPorts), std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(root_ + "/elsewhere"));
+}
+
 TEST_F(ComLinkFolder, TwoEmulatorsGetTwoNumbers) {
     ComLink a(folder_, 0, NoSystemPorts);
     ComLink b(folder_, 0, NoSystemPorts);
