@@ -1,7 +1,9 @@
-# kxr_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT] [RESOURCE_LOCK <name>])
+# kxr_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT] [RESOURCE_LOCK <name>]
+#               [TEST_PREFIX <prefix>])
 # One GoogleTest executable, registered with CTest test by test. QT links a main that
 # creates a QApplication, and runs the tests on the offscreen platform. RESOURCE_LOCK keeps
-# tests that share something outside the process (such as registry keys) from running at once.
+# tests that share something outside the process (such as registry keys) from running at once;
+# TEST_PREFIX tells apart the same tests built into two programs.
 #
 # A cross build (the Windows one, cmake/mingw-w64-x86_64.cmake) cannot use the host's GoogleTest
 # libraries: it compiles GoogleTest from the sources of Debian's `googletest` package with the
@@ -30,22 +32,24 @@ endif()
 include(GoogleTest)
 
 function(kxr_add_gtest name)
-    cmake_parse_arguments(ARG "QT" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "RESOURCE_LOCK;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+    # Property names and values travel as one flat list: an empty value would shift every
+    # pair after it, so only the properties that have a value are passed.
+    set(properties TIMEOUT 300)
     if(ARG_QT)
         target_link_libraries(${name} PRIVATE kxr_qt_test_main)
-        set(env "QT_QPA_PLATFORM=offscreen")
+        list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
-        set(env "")
     endif()
-    set(lock "")
     if(ARG_RESOURCE_LOCK)
-        set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+        list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()
     gtest_discover_tests(${name}
+        TEST_PREFIX "${ARG_TEST_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 ${lock})
+        PROPERTIES ${properties})
 endfunction()
