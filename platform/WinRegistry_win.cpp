@@ -5,9 +5,10 @@
 
 namespace {
 
-// The longest names the registry allows: 255 characters for a key, 16383 for a value.
-constexpr DWORD kMaxKeyName = 256;
-constexpr DWORD kMaxValueName = 16384;
+// The longest names the registry allows are 255 characters for a key and 16383 for a value;
+// in a double-byte ANSI code page each character may take two bytes.
+constexpr DWORD kMaxKeyName = 2 * 256;
+constexpr DWORD kMaxValueName = 2 * 16384;
 
 RegStatus ToStatus(LONG result) {
     switch (result) {
