@@ -63,8 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StringCompareOrder,
                                          OrderCase{"COM10", "COM2", -1},
                                          OrderCase{"COM2", "com3", -1},
                                          OrderCase{"COM9", "COMA", -1}, OrderCase{"", "COM1", -1},
-                                         OrderCase{"COM", "COM1", -1},
-                                         OrderCase{"XYZ7", "COM7", 1}));
+                                         OrderCase{"COM", "COM1", -1}, OrderCase{"XYZ7", "COM7", 1},
+                                         // The word sort of the default flags passes over a
+                                         // hyphen at first; a string sort would put it before
+                                         // the digits.
+                                         OrderCase{"COM1", "COM-2", -1}));
 
 // For names of ASCII letters and digits the order is that of the upper-cased bytes.
 std::string Upper(std::string s) {
