@@ -3,6 +3,7 @@
 #include "ComDevicePath.h"
 #include "Exceptions.h"
 #include "HandlerGuard.h"
+#include "LineHangup.h"
 
 #include <QSignalBlocker>
 #include <algorithm>
@@ -157,7 +158,7 @@ std::string TAfComPort::ReadString() {
         if (port_.waitForReadyRead(0)) {
         }
         if (port_.error() == QSerialPort::ResourceError) {
-            DropDeadLine();
+            LineVanished();
             return {};
         }
         port_.clearError();
@@ -197,14 +198,22 @@ void TAfComPort::Deliver() {
 void TAfComPort::OnErrorOccurred(QSerialPort::SerialPortError error) {
     if (!open_ || error == QSerialPort::NoError)
         return;
-    if (error != QSerialPort::ResourceError) {
+    const bool gone = error == QSerialPort::ResourceError ||
+                      (error == QSerialPort::ReadError && port_.isOpen() &&
+                       LineHungUp(static_cast<std::intptr_t>(port_.handle())));
+    if (!gone) {
         // Transient read or write failures leave the port as it is; the bytes of a failed
         // write stay queued.
         port_.clearError();
         return;
     }
-    // Reported from inside QSerialPort's own notification: let go of the device once that
-    // call has returned. The line counts as dead from now on.
+    LineVanished();
+}
+
+void TAfComPort::LineVanished() {
+    // Noticed inside one of QSerialPort's own calls (a notification, or a read that a
+    // data-received handler makes from within one): the line counts as dead from now on,
+    // and the device is let go once those calls have returned.
     MarkDead();
     QMetaObject::invokeMethod(
         this,
@@ -213,11 +222,6 @@ void TAfComPort::OnErrorOccurred(QSerialPort::SerialPortError error) {
                 ReleaseDevice();
         },
         Qt::QueuedConnection);
-}
-
-void TAfComPort::DropDeadLine() {
-    MarkDead();
-    ReleaseDevice();
 }
 
 void TAfComPort::MarkDead() {

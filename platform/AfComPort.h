@@ -80,7 +80,7 @@ private:
     void OnQuietTimeout();
     void Deliver();
     void FlushPending();
-    void DropDeadLine();
+    void LineVanished();
     void MarkDead();
     void ReleaseDevice();
 

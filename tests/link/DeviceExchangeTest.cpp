@@ -10,7 +10,9 @@
 #include "TrafficLog.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTextBlock>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <thread>
@@ -248,14 +250,12 @@ TEST_P(DeadLineTest, DeviceGoingAwayLeavesADeadLine) {
         EXPECT_NO_THROW(exchange.TxComando("Buzzer+"));
     }
 
-    // The hung-up line must not keep the user-interface thread busy.
+    // The hung-up line must not keep the user-interface thread busy: a second of the main
+    // loop, which sleeps while nothing happens.
     const double cpuBefore = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < 1000) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(2ms);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
     EXPECT_LT(CpuSeconds() - cpuBefore, 0.3) << "busy loop on a dead line";
 
     // Commands still go to the log and fill the send queue, which nothing empties; a query
