@@ -23,6 +23,10 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::Terminate() {
+    if (!QCoreApplication::instance()) {
+        terminated_ = true; // no loop to tell: nothing will run any more anyway
+        return;
+    }
     // Posted, like a quit message: whoever handles messages next notices it.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
