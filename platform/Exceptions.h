@@ -7,8 +7,13 @@
 // error box; texts are 8-bit strings, as everywhere in the program.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+    // The whole message, zero bytes included (what() stops at the first one).
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A text that the number rule refuses.

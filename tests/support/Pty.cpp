@@ -1,6 +1,7 @@
 #include "Pty.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -12,6 +13,9 @@ Pty::Pty() {
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
     slavePath_ = name;
+    // Child processes that a test starts must not inherit the line and keep it alive.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     termios tio{};
     tcgetattr(slave_, &tio);
     cfmakeraw(&tio);
