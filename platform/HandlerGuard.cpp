@@ -4,6 +4,8 @@
 #include "CodePage.h"
 #include "Exceptions.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
 #include <QString>
 #include <exception>
@@ -20,6 +22,7 @@ void ShowErrorBox(const std::string& message) {
                     QString::fromStdU16String(AnsiToUnicode(Application->Title())),
                     QString::fromStdU16String(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setIcon(QIcon()); // the stop sign is the box's only picture
     box.exec();
 }
 

@@ -1,10 +1,12 @@
 #include "Application.h"
+#include "Dialogs.h"
 #include "Exceptions.h"
 #include "HandlerGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -39,6 +41,7 @@ struct BoxWatcher {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool okHasPicture = true;
     bool seen = false;
 
     void Arm() {
@@ -50,6 +53,7 @@ struct BoxWatcher {
                     title = box->windowTitle();
                     text = box->text();
                     icon = box->icon();
+                    okHasPicture = !box->button(QMessageBox::Ok)->icon().isNull();
                     box->button(QMessageBox::Ok)->click();
                     return;
                 }
@@ -83,6 +87,33 @@ TEST(GuardedTest, ExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
         EXPECT_EQ(watcher.text, c.text);
         EXPECT_EQ(watcher.icon, QMessageBox::Critical);
     }
+}
+
+// A style that puts pictures on dialog buttons, as some desktops do.
+class PicturedButtonsStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+TEST(GuardedTest, OkButtonsArePlainWhereTheStyleGivesButtonsPictures) {
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new PicturedButtonsStyle);
+    BoxWatcher errorBox;
+    errorBox.Arm();
+    Guarded([] { throw EConvertError("'' is not a valid integer value"); });
+    BoxWatcher messageBox;
+    messageBox.Arm();
+    ShowMessage("KXR Virtual Com not found!");
+    QApplication::setStyle(before);
+    ASSERT_TRUE(errorBox.seen);
+    EXPECT_FALSE(errorBox.okHasPicture);
+    ASSERT_TRUE(messageBox.seen);
+    EXPECT_FALSE(messageBox.okHasPicture);
 }
 
 TEST(GuardedTest, QuietHandlerShowsNothing) {
