@@ -25,6 +25,9 @@ struct PressCase {
     Qt::MouseButton button;
     const char* sends; // "" for nothing
 };
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CommandListPress : public ConsoleWindow, public testing::WithParamInterface<PressCase> {};
 
@@ -95,6 +98,9 @@ struct TypedCase {
     Qt::Key last; // Qt::Key_Return or Qt::Key_BracketRight
     const char* sends;
 };
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DirectCommand : public ConsoleWindow, public testing::WithParamInterface<TypedCase> {};
 

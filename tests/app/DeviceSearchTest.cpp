@@ -220,6 +220,9 @@ struct ReplyCase {
     const char* reply; // "" for none
     bool found;
 };
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << testing::PrintToString(std::string(c.reply)) << (c.found ? " found" : " not found");
+}
 
 class DeviceSearchReplyTest : public DeviceSearchTest,
                               public testing::WithParamInterface<ReplyCase> {};

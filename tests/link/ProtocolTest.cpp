@@ -8,6 +8,9 @@ struct FrameCase {
     std::string text;
     std::string frame;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text) << " framed as " << testing::PrintToString(c.frame);
+}
 
 class FrameCommandTest : public testing::TestWithParam<FrameCase> {};
 
@@ -32,6 +35,10 @@ struct MatchCase {
     std::string word;
     bool matches;
 };
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.reply) << (c.matches ? " matches " : " does not match ")
+        << testing::PrintToString(c.word);
+}
 
 class ReplyMatchesTest : public testing::TestWithParam<MatchCase> {};
 
@@ -60,6 +67,10 @@ struct ExtractCase {
     std::string word;
     std::string value;
 };
+void PrintTo(const ExtractCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.reply) << " after " << testing::PrintToString(c.word)
+        << " gives " << testing::PrintToString(c.value);
+}
 
 class ExtractReplyValueTest : public testing::TestWithParam<ExtractCase> {};
 

@@ -37,6 +37,9 @@ struct MarkCase {
     std::u16string text;
     std::u16string shown;
 };
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text) << " shown as " << testing::PrintToString(c.shown);
+}
 
 class MarkControlCharactersTest : public testing::TestWithParam<MarkCase> {};
 

@@ -17,6 +17,9 @@ struct TextCase {
     std::string message;
     std::string shown;
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.message) << " shown as " << testing::PrintToString(c.shown);
+}
 
 class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};
 
