@@ -1,345 +1,265 @@
 #include "Unit1.h"
 
-#include "AfComPort.h"
-#include "Application.h"
 #include "DeviceExchange.h"
 #include "DeviceSearch.h"
-#include "Edit.h"
-#include "FontFallback.h"
-#include "Label.h"
-#include "Panel.h"
-#include "RichEdit.h"
-#include "SpeedButton.h"
-#include "SysUtils.h"
-#include "Timer.h"
+#include "KxrKeyboard.h"
 #include "TrafficLog.h"
+#include "WindowSearchScreen.h"
 
-#include <QTextBlock>
-#include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Edit.h>
+#include <kxr/Label.h>
+#include <kxr/Panel.h>
+#include <kxr/RichEdit.h>
+#include <kxr/SpeedButton.h>
+#include <kxr/SysUtils.h>
+#include <kxr/Timer.h>
+
 #include <cstdint>
+
+using namespace kxr;
 
 int TastoSelezionato = 13;
 TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kFontHeight = 11;
+const TFont kWindowFont{"MS Sans Serif", 11, clBtnText};
 
-// The key grid: the button of key N (tens t, units u) sits at 8 + 24 (u - 1),
-// 8 + 24 (t - 1) inside the panel. The names skip 20 to 26.
+// The key buttons in reading order, under their layout names (which skip 20 to 26).
 struct KeyButton {
     TSpeedButton* TForm1::*member;
     const char* name;
-    int key;
 };
 constexpr KeyButton kKeyButtons[] = {
-    {&TForm1::SpeedButton1, "SpeedButton1", 13},   {&TForm1::SpeedButton2, "SpeedButton2", 14},
-    {&TForm1::SpeedButton3, "SpeedButton3", 15},   {&TForm1::SpeedButton4, "SpeedButton4", 16},
-    {&TForm1::SpeedButton5, "SpeedButton5", 17},   {&TForm1::SpeedButton6, "SpeedButton6", 31},
-    {&TForm1::SpeedButton7, "SpeedButton7", 32},   {&TForm1::SpeedButton8, "SpeedButton8", 34},
-    {&TForm1::SpeedButton9, "SpeedButton9", 35},   {&TForm1::SpeedButton10, "SpeedButton10", 36},
-    {&TForm1::SpeedButton11, "SpeedButton11", 38}, {&TForm1::SpeedButton12, "SpeedButton12", 39},
-    {&TForm1::SpeedButton13, "SpeedButton13", 41}, {&TForm1::SpeedButton14, "SpeedButton14", 42},
-    {&TForm1::SpeedButton15, "SpeedButton15", 44}, {&TForm1::SpeedButton16, "SpeedButton16", 45},
-    {&TForm1::SpeedButton17, "SpeedButton17", 46}, {&TForm1::SpeedButton18, "SpeedButton18", 48},
-    {&TForm1::SpeedButton19, "SpeedButton19", 49}, {&TForm1::SpeedButton27, "SpeedButton27", 51},
-    {&TForm1::SpeedButton28, "SpeedButton28", 52}, {&TForm1::SpeedButton29, "SpeedButton29", 54},
-    {&TForm1::SpeedButton30, "SpeedButton30", 55}, {&TForm1::SpeedButton31, "SpeedButton31", 56},
-    {&TForm1::SpeedButton32, "SpeedButton32", 58}, {&TForm1::SpeedButton33, "SpeedButton33", 59},
-    {&TForm1::SpeedButton34, "SpeedButton34", 61}, {&TForm1::SpeedButton35, "SpeedButton35", 62},
-    {&TForm1::SpeedButton36, "SpeedButton36", 64}, {&TForm1::SpeedButton37, "SpeedButton37", 65},
-    {&TForm1::SpeedButton38, "SpeedButton38", 66}, {&TForm1::SpeedButton39, "SpeedButton39", 68},
-    {&TForm1::SpeedButton40, "SpeedButton40", 69}, {&TForm1::SpeedButton41, "SpeedButton41", 83},
-    {&TForm1::SpeedButton42, "SpeedButton42", 84}, {&TForm1::SpeedButton43, "SpeedButton43", 85},
-    {&TForm1::SpeedButton44, "SpeedButton44", 86}, {&TForm1::SpeedButton45, "SpeedButton45", 87},
+    {&TForm1::SpeedButton1, "SpeedButton1"},   {&TForm1::SpeedButton2, "SpeedButton2"},
+    {&TForm1::SpeedButton3, "SpeedButton3"},   {&TForm1::SpeedButton4, "SpeedButton4"},
+    {&TForm1::SpeedButton5, "SpeedButton5"},   {&TForm1::SpeedButton6, "SpeedButton6"},
+    {&TForm1::SpeedButton7, "SpeedButton7"},   {&TForm1::SpeedButton8, "SpeedButton8"},
+    {&TForm1::SpeedButton9, "SpeedButton9"},   {&TForm1::SpeedButton10, "SpeedButton10"},
+    {&TForm1::SpeedButton11, "SpeedButton11"}, {&TForm1::SpeedButton12, "SpeedButton12"},
+    {&TForm1::SpeedButton13, "SpeedButton13"}, {&TForm1::SpeedButton14, "SpeedButton14"},
+    {&TForm1::SpeedButton15, "SpeedButton15"}, {&TForm1::SpeedButton16, "SpeedButton16"},
+    {&TForm1::SpeedButton17, "SpeedButton17"}, {&TForm1::SpeedButton18, "SpeedButton18"},
+    {&TForm1::SpeedButton19, "SpeedButton19"}, {&TForm1::SpeedButton27, "SpeedButton27"},
+    {&TForm1::SpeedButton28, "SpeedButton28"}, {&TForm1::SpeedButton29, "SpeedButton29"},
+    {&TForm1::SpeedButton30, "SpeedButton30"}, {&TForm1::SpeedButton31, "SpeedButton31"},
+    {&TForm1::SpeedButton32, "SpeedButton32"}, {&TForm1::SpeedButton33, "SpeedButton33"},
+    {&TForm1::SpeedButton34, "SpeedButton34"}, {&TForm1::SpeedButton35, "SpeedButton35"},
+    {&TForm1::SpeedButton36, "SpeedButton36"}, {&TForm1::SpeedButton37, "SpeedButton37"},
+    {&TForm1::SpeedButton38, "SpeedButton38"}, {&TForm1::SpeedButton39, "SpeedButton39"},
+    {&TForm1::SpeedButton40, "SpeedButton40"}, {&TForm1::SpeedButton41, "SpeedButton41"},
+    {&TForm1::SpeedButton42, "SpeedButton42"}, {&TForm1::SpeedButton43, "SpeedButton43"},
+    {&TForm1::SpeedButton44, "SpeedButton44"}, {&TForm1::SpeedButton45, "SpeedButton45"},
 };
+static_assert(std::size(kKeyButtons) == KxrKeyboard::Keys.size());
 
-void SetTextColour(QWidget& widget, QPalette::ColorRole role, TColor colour) {
-    QPalette palette = widget.palette();
-    palette.setColor(role, ToQColor(colour));
-    widget.setPalette(palette);
-}
-
-// The stand-in monospace font is taller than Lucida Console at the same height; rows of the
-// font's height, and the narrow top and bottom margins of the rich edit control, keep the
-// list's 33 lines and the log's 32 (plus the one being added) inside views without scroll
-// bars. A cleared view starts again from a plain paragraph and frame, and gets its rows set
-// again then; new paragraphs take the rows of the one they follow.
-void KeepRowHeight(QTextEdit& view, int height) {
-    const auto apply = [&view, height] {
-        QTextDocument* document = view.document();
-        if (document->firstBlock().blockFormat().lineHeightType() == QTextBlockFormat::FixedHeight)
-            return;
-        // Rows first: each change below comes back here, and must find the work done.
-        QTextCursor all(document);
-        all.select(QTextCursor::Document);
-        QTextBlockFormat rows;
-        rows.setLineHeight(height, QTextBlockFormat::FixedHeight);
-        all.mergeBlockFormat(rows);
-        QTextFrameFormat frame = document->rootFrame()->frameFormat();
-        frame.setTopMargin(1);
-        frame.setBottomMargin(0);
-        frame.setLeftMargin(3);
-        frame.setRightMargin(3);
-        document->rootFrame()->setFrameFormat(frame);
-    };
-    apply();
-    QObject::connect(view.document(), &QTextDocument::contentsChanged, &view, apply);
-}
-
-TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const char* caption,
+// A label at its place in the layout, with the size it has there; it fits its caption.
+TLabel* MakeLabel(TForm1* form, const char* name, int left, int top, int width, const char* caption,
                   bool visible) {
-    auto* label = new TLabel(parent);
-    label->setObjectName(name);
-    label->move(left, top);
+    auto* label = new TLabel(form);
+    label->SetName(name);
+    label->SetBounds(left, top, width, 13);
     label->SetCaption(caption);
-    label->setVisible(visible);
+    label->SetVisible(visible);
     return label;
 }
 
 } // namespace
 
-const std::vector<std::string>& TForm1::CommandLines() {
-    static const std::vector<std::string> lines = {
-        " ---------------------------------------",
-        " KEYBOARD DATA",
-        " ---------------------------------------",
-        "[Status?]        Is KXR ready?",
-        "[Model?]         Keyboard submodel",
-        "[Firmware?]      Firmware version",
-        "[Date?]          Firmware date",
-        " ---------------------------------------",
-        " LEDs & BUZZER",
-        " ---------------------------------------",
-        "[LedImmediate]   Change immediately Leds",
-        "[LedDelayed]     Update Leds on [LedUpdate]",
-        "[LedUpdate]      Update leds when not immediate",
-        " ---------------------------------------",
-        "[Led+#]          Led # on",
-        "[Led-#]          Led # off",
-        "[Led/#]          Led # blink",
-        "[Led+Al]         All Leds on",
-        "[Led-Al]         All Leds off",
-        " ---------------------------------------",
-        "[Buzzer+]        Buzzer on",
-        "[Buzzer-]        Buzzer off",
-        "[Buzzer/]        Alternate Buzzer",
-        " ---------------------------------------",
-        " CONFIGURATION",
-        " ---------------------------------------",
-        "[Orientation+]   Joystick on the Right",
-        "[Orientation-]   Joystick on the Left",
-        " ---------------------------------------",
-        "[JoyDirX+]       Normal Pan ",
-        "[JoyDirX-]       Inverted Pan",
-        "[JoyDirY+]       Normal Tilt",
-        "[JoyDirY-]       Inverted Tilt",
-    };
-    return lines;
-}
-
-TForm1::TForm1(QWidget* parent) : TForm(parent) {
-    setObjectName("Form1");
+TForm1::TForm1() {
+    SetName("Form1");
     SetCaption("KXR Virtual Com Test 0.80");
+    SetBounds(0, 0, 889, 476);
+    SetPosition(TPosition::poScreenCenter);
+    SetColor(clBtnFace);
+    SetFont(kWindowFont);
     SetKeyPreview(true);
-    setFont(FontWithFallback("MS Sans Serif", kFontHeight));
-    SetTextColour(*this, QPalette::WindowText, clBtnText);
-    SetTextColour(*this, QPalette::Window, clBtnFace);
     CreateControls();
 
     log_ = std::make_unique<TrafficLog>(*rtf);
-    exchange_ = std::make_unique<DeviceExchange>(*ComPort, *log_, *Label2, *Label3);
-    DeviceSearch::Screen screen;
-    screen.status = Label1;
-    screen.console = {Edit1,  rtf,       Label2, Label3, Label5,
-                      Label7, RichEdit1, Label6, Label4, Panel1};
-    screen.log = rtf;
-    screen.commandBox = Edit1;
-    search_ = std::make_unique<DeviceSearch>(*ComPort, *exchange_, screen);
+    exchange_ = std::make_unique<DeviceExchange>(*ComPort, log_.get());
+    searchScreen_ = std::make_unique<WindowSearchScreen>(
+        *Label1,
+        std::vector<TControl*>{Edit1, rtf, Label2, Label3, Label5, Label7, RichEdit1, Label6,
+                               Label4, Panel1},
+        *rtf, *Edit1);
+    search_ = std::make_unique<DeviceSearch>(*ComPort, *exchange_, *searchScreen_);
 
-    OnCreate = [this](QObject* sender) { FormCreate(sender); };
-    OnShow = [this](QObject* sender) { FormShow(sender); };
-    OnKeyPress = [this](QObject* sender, char& key) { FormKeyPress(sender, key); };
+    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnKeyPress = [this](TObject* sender, char& key) { FormKeyPress(sender, key); };
     DoCreate();
 }
 
 TForm1::~TForm1() {
-    // The port's events must not reach the link objects while they go away.
-    ComPort->OnDataRecived = nullptr;
+    // The link objects go before the port they work on; the port is closed with the window.
+    search_.reset();
+    exchange_.reset();
     ComPort->Close();
 }
 
 void TForm1::CreateControls() {
-    Label1 = MakeLabel(this, "Label1", 8, 16, "Searching KXR...", true);
-    Label2 = MakeLabel(this, "Label2", 161, 16, "click here", false);
-    Label2->SetCursorShape(TCursor::crHandPoint);
-    Label2->OnClick = [this](TLabel* sender) { Label2Click(sender); };
-    Label3 = MakeLabel(this, "Label3", 262, 16, "click here", false);
-    Label3->SetCursorShape(TCursor::crHandPoint);
-    Label3->OnClick = [this](TLabel* sender) { Label3Click(sender); };
-    Label4 =
-        MakeLabel(this, "Label4", 368, 136, "Select key for [Led+], [Led/] and [Led-]:", false);
-    Label5 = MakeLabel(this, "Label5", 8, 40, "Click on commands to transmit", false);
-    Label6 = MakeLabel(this, "Label6", 608, 40, "Log", false);
-    Label7 = MakeLabel(this, "Label7", 368, 40, "Direct command:", false);
-
-    const QFont console = FontWithFallback("Lucida Console", kFontHeight);
+    Label1 = MakeLabel(this, "Label1", 8, 16, 82, "Searching KXR...", true);
+    Label2 = MakeLabel(this, "Label2", 161, 16, 46, "click here", false);
+    Label2->SetCursor(TCursor::crHandPoint);
+    Label2->OnClick = [this](TObject* sender) { Label2Click(sender); };
+    Label3 = MakeLabel(this, "Label3", 262, 16, 46, "click here", false);
+    Label3->SetCursor(TCursor::crHandPoint);
+    Label3->OnClick = [this](TObject* sender) { Label3Click(sender); };
+    Label4 = MakeLabel(this, "Label4", 368, 136, 187,
+                       "Select key for [Led+], [Led/] and [Led-]:", false);
+    Label5 = MakeLabel(this, "Label5", 8, 40, 143, "Click on commands to transmit", false);
+    Label6 = MakeLabel(this, "Label6", 608, 40, 18, "Log", false);
+    Label7 = MakeLabel(this, "Label7", 368, 40, 80, "Direct command:", false);
 
     Edit1 = new TEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(368, 64, 233, 19);
-    Edit1->setFont(console);
-    SetTextColour(*Edit1, QPalette::Text, clRed);
-    Edit1->setFocusPolicy(Qt::StrongFocus); // the one control that Tab reaches
-    Edit1->OnKeyPress = [this](QObject* sender, char& key) { Edit1KeyPress(sender, key); };
-    Edit1->setVisible(false);
+    Edit1->SetName("Edit1");
+    Edit1->SetBounds(368, 64, 233, 19);
+    Edit1->SetFont({"Lucida Console", 11, clRed});
+    Edit1->SetTabStop(true); // the one control that Tab reaches
+    Edit1->OnKeyPress = [this](TObject* sender, char& key) { Edit1KeyPress(sender, key); };
+    Edit1->SetVisible(false);
 
     rtf = new TRichEdit(this);
-    rtf->setObjectName("rtf");
-    rtf->setGeometry(608, 64, 265, 377);
-    rtf->setFont(console);
-    SetTextColour(*rtf, QPalette::Text, clBtnText);
+    rtf->SetName("rtf");
+    rtf->SetBounds(608, 64, 265, 377);
+    rtf->SetFont({"Lucida Console", 11, clBtnText});
     rtf->SetReadOnly(true);
+    rtf->SetTabStop(false);
     rtf->SetWordWrap(true);
     rtf->SetScrollBars(TScrollStyle::ssNone);
-    rtf->setFocusPolicy(Qt::ClickFocus);
-    KeepRowHeight(*rtf, kFontHeight);
-    rtf->setVisible(false);
+    rtf->SetVisible(false);
 
     RichEdit1 = new TRichEdit(this);
-    RichEdit1->setObjectName("RichEdit1");
-    RichEdit1->setGeometry(8, 64, 353, 377);
-    RichEdit1->setFont(console);
-    SetTextColour(*RichEdit1, QPalette::Text, clRed);
-    RichEdit1->setFrameShape(QFrame::NoFrame);
+    RichEdit1->SetName("RichEdit1");
+    RichEdit1->SetBounds(8, 64, 353, 377);
+    RichEdit1->SetFont({"Lucida Console", 11, clRed});
+    RichEdit1->SetBorderStyle(TBorderStyle::bsNone);
+    RichEdit1->SetTabStop(false);
     RichEdit1->SetWordWrap(true);
     RichEdit1->SetScrollBars(TScrollStyle::ssNone);
-    RichEdit1->SetCursorShape(TCursor::crHandPoint);
-    RichEdit1->setFocusPolicy(Qt::ClickFocus);
+    RichEdit1->SetCursor(TCursor::crHandPoint);
     // Every line ends with a line break, so an empty line follows the last command.
     std::string text;
-    for (const std::string& line : CommandLines())
+    for (const std::string& line : KxrKeyboard::CommandLines())
         text += line + "\r\n";
     RichEdit1->SetSelText(text);
-    KeepRowHeight(*RichEdit1, kFontHeight);
     RichEdit1->SetSelStart(0);
     RichEdit1->SetReadOnly(true);
-    RichEdit1->OnMouseDown = [this](TRichEdit* sender, TMouseButton button, TShiftState shift,
-                                    int x,
+    RichEdit1->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x,
                                     int y) { RichEdit1MouseDown(sender, button, shift, x, y); };
-    RichEdit1->setVisible(false);
+    RichEdit1->SetVisible(false);
 
     Panel1 = new TPanel(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setGeometry(367, 160, 234, 209);
-    Panel1->setVisible(false);
+    Panel1->SetName("Panel1");
+    Panel1->SetBounds(367, 160, 234, 209);
+    Panel1->SetBorderStyle(TBorderStyle::bsSingle);
+    Panel1->SetVisible(false);
     CreateKeyButtons();
 
     ComPort = new TAfComPort(this);
-    ComPort->setObjectName("ComPort");
     ComPort->SetName("ComPort");
-    ComPort->OnDataRecived = [this](TAfComPort* sender, unsigned count) {
-        ComPortDataRecived(sender, count);
-    };
 
     Timer1 = new TTimer(this);
-    Timer1->setObjectName("Timer1");
+    Timer1->SetName("Timer1");
     Timer1->SetInterval(100);
     Timer1->SetEnabled(false);
-    Timer1->OnTimer = [this](QObject* sender) { Timer1Timer(sender); };
+    Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
 }
 
 void TForm1::CreateKeyButtons() {
-    // The panel's border lies outside its client area, where the grid is measured from.
-    const QPoint origin = Panel1->contentsRect().topLeft();
-    for (const KeyButton& entry : kKeyButtons) {
+    // The button of key N sits at row N / 10 and column N % 10 of a grid of 24-pixel steps
+    // inside the panel.
+    for (std::size_t i = 0; i < KxrKeyboard::Keys.size(); ++i) {
+        const int key = KxrKeyboard::Keys[i];
         auto* button = new TSpeedButton(Panel1);
-        this->*entry.member = button;
-        button->setObjectName(entry.name);
-        const int tens = entry.key / 10;
-        const int units = entry.key % 10;
-        button->setGeometry(origin.x() + 8 + 24 * (units - 1), origin.y() + 8 + 24 * (tens - 1), 23,
-                            22);
-        button->SetCaption(IntToStr(entry.key));
-        button->SetTag(entry.key);
+        this->*kKeyButtons[i].member = button;
+        button->SetName(kKeyButtons[i].name);
+        button->SetBounds(8 + 24 * (KxrKeyboard::Column(key) - 1),
+                          8 + 24 * (KxrKeyboard::Row(key) - 1), 23, 22);
+        button->SetCaption(IntToStr(key));
+        button->SetTag(key);
         button->SetGroupIndex(1);
         button->SetAllowAllUp(false);
         // Button 13 has its own copy of the window font, in the window text colour.
-        SetTextColour(*button, QPalette::ButtonText, entry.key == 13 ? clWindowText : clBtnText);
-        button->OnClick = [this](QObject* sender) { SpeedButton1Click(sender); };
+        button->SetFont(
+            {kWindowFont.Name, kWindowFont.Height, key == 13 ? clWindowText : clBtnText});
+        button->OnClick = [this](TObject* sender) { SpeedButton1Click(sender); };
     }
     SpeedButton1->SetDown(true);
 }
 
-void TForm1::FormCreate(QObject*) {
+void TForm1::FormCreate(TObject*) {
     TastoSelezionato = 13;
     SpeedButton1->SetDown(true);
 }
 
-void TForm1::FormShow(QObject*) {
+void TForm1::FormShow(TObject*) {
     Timer1->SetEnabled(true);
 }
 
-void TForm1::Timer1Timer(QObject*) {
+void TForm1::Timer1Timer(TObject*) {
     Timer1->SetEnabled(false);
     CercaKxr();
 }
 
-void TForm1::FormKeyPress(QObject*, char& Key) {
+void TForm1::FormKeyPress(TObject*, char& Key) {
     if (Key == 27)
         Application->Terminate();
 }
 
-void TForm1::Label2Click(TLabel*) {
+void TForm1::Label2Click(TObject*) {
     RichiediFirmware();
 }
 
-void TForm1::Label3Click(TLabel*) {
+void TForm1::Label3Click(TObject*) {
     RichiediNumeroSeriale();
 }
 
-void TForm1::RichEdit1MouseDown(TRichEdit* Sender, TMouseButton, TShiftState, int X, int Y) {
+void TForm1::RichEdit1MouseDown(TObject* Sender, TMouseButton, TShiftState, int X, int Y) {
+    auto* list = dynamic_cast<TRichEdit*>(Sender);
+    if (!list)
+        return;
     // The point as the rich edit control takes it: two 32-bit integers.
     struct {
         std::int32_t x, y;
     } point{X, Y};
     const std::intptr_t index =
-        Sender->Perform(TRichEdit::EM_CHARFROMPOS, 0, reinterpret_cast<std::intptr_t>(&point));
+        list->Perform(TRichEdit::kEmCharFromPos, 0, reinterpret_cast<std::intptr_t>(&point));
     if (index < 0)
         return;
-    const std::intptr_t line = Sender->Perform(TRichEdit::EM_EXLINEFROMCHAR, 0, index);
+    const std::intptr_t line = list->Perform(TRichEdit::kEmExLineFromChar, 0, index);
     // The empty line after the last command is not a line of the list.
-    if (line > Sender->Lines().Count() - 1)
+    if (line > list->Lines().Count() - 1)
         return;
-    std::string text = Sender->Lines()[static_cast<int>(line)];
+    std::string text = list->Lines()[static_cast<int>(line)];
     // Separators and headings begin with a blank.
     if (text.empty() || text[0] != '[')
         return;
     if (const auto close = text.find(']'); close != std::string::npos)
         text.erase(close + 1);
-    if (const auto hash = text.find('#'); hash != std::string::npos)
+    if (const auto hash = text.find(KxrKeyboard::KeyPlaceholder); hash != std::string::npos)
         text = text.substr(0, hash) + IntToStr(TastoSelezionato) + text.substr(hash + 1, 255);
     TxComando(text);
 }
 
-void TForm1::SpeedButton1Click(QObject* Sender) {
-    if (auto* button = qobject_cast<TSpeedButton*>(Sender))
+void TForm1::SpeedButton1Click(TObject* Sender) {
+    if (auto* button = dynamic_cast<TSpeedButton*>(Sender))
         TastoSelezionato = StrToInt(button->Caption());
 }
 
-void TForm1::Edit1KeyPress(QObject*, char& Key) {
+void TForm1::Edit1KeyPress(TObject*, char& Key) {
     if (Key != ']' && Key != 13)
         return;
     Key = 0;
     TxComando(Edit1->Text() + "]");
     Edit1->SetText("");
-    Edit1->setFocus();
+    Edit1->SetFocus();
 }
 
-void TForm1::ComPortDataRecived(TAfComPort* Sender, unsigned Count) {
+void TForm1::ComPortDataRecived(TObject* Sender, unsigned Count) {
     exchange_->ComPortDataRecived(Sender, Count);
 }
 
@@ -364,9 +284,9 @@ std::string TForm1::PulisceRisposta(const std::string& expected) {
 }
 
 void TForm1::RichiediFirmware() {
-    exchange_->RichiediFirmware();
+    exchange_->RichiediFirmware(*Label2);
 }
 
 void TForm1::RichiediNumeroSeriale() {
-    exchange_->RichiediNumeroSeriale();
+    exchange_->RichiediNumeroSeriale(*Label3);
 }

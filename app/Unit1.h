@@ -2,33 +2,31 @@
 
 // The KXR test console consists of the main window (here) and a few libraries beneath it:
 //
-//   app/       TForm1, the window: its controls at their places, the command list and the key
-//              grid, and the event handlers that tie them to the link (target kxr_app); main.cpp
-//              is the program entry (executable kxr-vcom-test).
-//   link/      the device link: the protocol's text rules (kxr_protocol), the traffic log and
-//              the request/reply exchange with the keyboard (kxr_link), and the search for the
-//              keyboard over the serial ports (kxr_search).
+//   app/       TForm1, the window: its controls at their places and the event handlers that tie
+//              them to the link (target kxr_app); main.cpp is the program entry (executable
+//              kxr-vcom-test).
+//   link/      the device link: the protocol's text rules and the keyboard's description, one
+//              list of commands and keys for everyone (kxr_protocol); the traffic log, the
+//              request/reply exchange with the keyboard and the search for it (kxr_link).
 //   ports/     the serial port names that the registry records (kxr_ports).
-//   platform/  our small stand-in for the windowing and system library the program was
-//              written against: string list, number rule, registry (kxr_platform_base); the
-//              application object, error box, serial component, labels and rich-text views
-//              (kxr_platform_qt); form, edit box, panel, speed buttons, timer and message box
-//              (kxr_platform_widgets).
+//   platform/  our small stand-in for the windowing and system library the program was written
+//              against (kxr_platform). Its interface is platform/include/kxr/ and names no
+//              toolkit or system type; core/ holds the rules every backend shares, os/ the
+//              system calls per OS, ui/ the windowing backends (Qt now). Nothing above it sees
+//              Qt or <windows.h>.
 //
 // Everything runs on the user-interface thread. The window owns its controls, the serial
-// component and the timer; the link objects work on those and hold no state of their own
-// beyond the last reply, UltimaRisposta.
+// component and the timer; the link objects work on those and hold no state of their own beyond
+// the last reply, UltimaRisposta.
 
-#include "Controls.h"
-#include "Form.h"
-#include "Graphics.h"
+#include <kxr/Controls.h>
+#include <kxr/Form.h>
+#include <kxr/Graphics.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
-class DeviceExchange;
-class DeviceSearch;
+namespace kxr {
 class TAfComPort;
 class TEdit;
 class TLabel;
@@ -36,86 +34,86 @@ class TPanel;
 class TRichEdit;
 class TSpeedButton;
 class TTimer;
+} // namespace kxr
+class DeviceExchange;
+class DeviceSearch;
 class TrafficLog;
+class WindowSearchScreen;
 
-class TForm1 : public TForm {
-    Q_OBJECT
+class TForm1 : public kxr::TForm {
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    TForm1();
     ~TForm1() override;
 
-    // The lines of the command list, top to bottom.
-    static const std::vector<std::string>& CommandLines();
-
     // The controls, under their layout names.
-    TLabel* Label1;
-    TLabel* Label2;
-    TLabel* Label3;
-    TLabel* Label4;
-    TLabel* Label5;
-    TLabel* Label6;
-    TLabel* Label7;
-    TEdit* Edit1;
-    TRichEdit* rtf;
-    TRichEdit* RichEdit1;
-    TPanel* Panel1;
-    TSpeedButton* SpeedButton1;
-    TSpeedButton* SpeedButton2;
-    TSpeedButton* SpeedButton3;
-    TSpeedButton* SpeedButton4;
-    TSpeedButton* SpeedButton5;
-    TSpeedButton* SpeedButton6;
-    TSpeedButton* SpeedButton7;
-    TSpeedButton* SpeedButton8;
-    TSpeedButton* SpeedButton9;
-    TSpeedButton* SpeedButton10;
-    TSpeedButton* SpeedButton11;
-    TSpeedButton* SpeedButton12;
-    TSpeedButton* SpeedButton13;
-    TSpeedButton* SpeedButton14;
-    TSpeedButton* SpeedButton15;
-    TSpeedButton* SpeedButton16;
-    TSpeedButton* SpeedButton17;
-    TSpeedButton* SpeedButton18;
-    TSpeedButton* SpeedButton19;
-    TSpeedButton* SpeedButton27;
-    TSpeedButton* SpeedButton28;
-    TSpeedButton* SpeedButton29;
-    TSpeedButton* SpeedButton30;
-    TSpeedButton* SpeedButton31;
-    TSpeedButton* SpeedButton32;
-    TSpeedButton* SpeedButton33;
-    TSpeedButton* SpeedButton34;
-    TSpeedButton* SpeedButton35;
-    TSpeedButton* SpeedButton36;
-    TSpeedButton* SpeedButton37;
-    TSpeedButton* SpeedButton38;
-    TSpeedButton* SpeedButton39;
-    TSpeedButton* SpeedButton40;
-    TSpeedButton* SpeedButton41;
-    TSpeedButton* SpeedButton42;
-    TSpeedButton* SpeedButton43;
-    TSpeedButton* SpeedButton44;
-    TSpeedButton* SpeedButton45;
-    TAfComPort* ComPort;
-    TTimer* Timer1;
+    kxr::TLabel* Label1;
+    kxr::TLabel* Label2;
+    kxr::TLabel* Label3;
+    kxr::TLabel* Label4;
+    kxr::TLabel* Label5;
+    kxr::TLabel* Label6;
+    kxr::TLabel* Label7;
+    kxr::TEdit* Edit1;
+    kxr::TRichEdit* rtf;
+    kxr::TRichEdit* RichEdit1;
+    kxr::TPanel* Panel1;
+    kxr::TSpeedButton* SpeedButton1;
+    kxr::TSpeedButton* SpeedButton2;
+    kxr::TSpeedButton* SpeedButton3;
+    kxr::TSpeedButton* SpeedButton4;
+    kxr::TSpeedButton* SpeedButton5;
+    kxr::TSpeedButton* SpeedButton6;
+    kxr::TSpeedButton* SpeedButton7;
+    kxr::TSpeedButton* SpeedButton8;
+    kxr::TSpeedButton* SpeedButton9;
+    kxr::TSpeedButton* SpeedButton10;
+    kxr::TSpeedButton* SpeedButton11;
+    kxr::TSpeedButton* SpeedButton12;
+    kxr::TSpeedButton* SpeedButton13;
+    kxr::TSpeedButton* SpeedButton14;
+    kxr::TSpeedButton* SpeedButton15;
+    kxr::TSpeedButton* SpeedButton16;
+    kxr::TSpeedButton* SpeedButton17;
+    kxr::TSpeedButton* SpeedButton18;
+    kxr::TSpeedButton* SpeedButton19;
+    kxr::TSpeedButton* SpeedButton27;
+    kxr::TSpeedButton* SpeedButton28;
+    kxr::TSpeedButton* SpeedButton29;
+    kxr::TSpeedButton* SpeedButton30;
+    kxr::TSpeedButton* SpeedButton31;
+    kxr::TSpeedButton* SpeedButton32;
+    kxr::TSpeedButton* SpeedButton33;
+    kxr::TSpeedButton* SpeedButton34;
+    kxr::TSpeedButton* SpeedButton35;
+    kxr::TSpeedButton* SpeedButton36;
+    kxr::TSpeedButton* SpeedButton37;
+    kxr::TSpeedButton* SpeedButton38;
+    kxr::TSpeedButton* SpeedButton39;
+    kxr::TSpeedButton* SpeedButton40;
+    kxr::TSpeedButton* SpeedButton41;
+    kxr::TSpeedButton* SpeedButton42;
+    kxr::TSpeedButton* SpeedButton43;
+    kxr::TSpeedButton* SpeedButton44;
+    kxr::TSpeedButton* SpeedButton45;
+    kxr::TAfComPort* ComPort;
+    kxr::TTimer* Timer1;
 
     // Event handlers.
-    void FormCreate(QObject* Sender);
-    void FormShow(QObject* Sender);
-    void Timer1Timer(QObject* Sender);
-    void FormKeyPress(QObject* Sender, char& Key);
-    void Label2Click(TLabel* Sender);
-    void Label3Click(TLabel* Sender);
-    void RichEdit1MouseDown(TRichEdit* Sender, TMouseButton Button, TShiftState Shift, int X,
-                            int Y);
-    void SpeedButton1Click(QObject* Sender);
-    void Edit1KeyPress(QObject* Sender, char& Key);
-    void ComPortDataRecived(TAfComPort* Sender, unsigned Count);
+    void FormCreate(kxr::TObject* Sender);
+    void FormShow(kxr::TObject* Sender);
+    void Timer1Timer(kxr::TObject* Sender);
+    void FormKeyPress(kxr::TObject* Sender, char& Key);
+    void Label2Click(kxr::TObject* Sender);
+    void Label3Click(kxr::TObject* Sender);
+    void RichEdit1MouseDown(kxr::TObject* Sender, kxr::TMouseButton Button, kxr::TShiftState Shift,
+                            int X, int Y);
+    void SpeedButton1Click(kxr::TObject* Sender);
+    void Edit1KeyPress(kxr::TObject* Sender, char& Key);
+    void ComPortDataRecived(kxr::TObject* Sender, unsigned Count);
 
     // The device link, run on this window's port and controls.
     int CercaKxr();
-    void Log(std::string text, TColor colour);
+    void Log(std::string text, kxr::TColor colour);
     void TxComando(const std::string& text);
     bool MessaggioConRisposta(const std::string& query, const std::string& expected);
     std::string PulisceRisposta(const std::string& expected);
@@ -128,6 +126,7 @@ private:
 
     std::unique_ptr<TrafficLog> log_;
     std::unique_ptr<DeviceExchange> exchange_;
+    std::unique_ptr<WindowSearchScreen> searchScreen_;
     std::unique_ptr<DeviceSearch> search_;
 };
 

@@ -1,19 +1,14 @@
 // The program entry: the application object with its title, the main window, the main loop.
-#include "Application.h"
 #include "Unit1.h"
 
-#include <QApplication>
-#include <memory>
+#include <kxr/Application.h>
+
+using kxr::Application;
 
 int main(int argc, char** argv) {
-    QApplication qtApplication(argc, argv);
-    Application->Initialize();
+    Application->Initialize(argc, argv);
     Application->SetTitle("KXR Virtual Com Test");
-    auto window = std::make_unique<TForm1>();
-    Form1 = window.get();
+    Application->CreateForm(Form1);
     // The main loop shows the main window; the window's own show handler starts the search.
-    window->show();
-    const int result = Application->Run();
-    Form1 = nullptr;
-    return result;
+    return Application->Run();
 }

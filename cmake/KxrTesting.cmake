@@ -1,7 +1,8 @@
-# kxr_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT] [RESOURCE_LOCK <name>]
+# kxr_add_gtest(<name> SOURCES <files...> LIBS <targets...> [UI] [RESOURCE_LOCK <name>]
 #               [TEST_PREFIX <prefix>])
-# One GoogleTest executable, registered with CTest test by test. QT links a main that
-# creates a QApplication, and runs the tests on the offscreen platform. RESOURCE_LOCK keeps
+# One GoogleTest executable, registered with CTest test by test. UI links a main that sets up
+# the application object and the backend's test driver (tests/driver), and runs the Qt
+# backend's tests on the offscreen platform. RESOURCE_LOCK keeps
 # tests that share something outside the process (such as registry keys) from running at once;
 # TEST_PREFIX tells apart the same tests built into two programs.
 #
@@ -32,15 +33,17 @@ endif()
 include(GoogleTest)
 
 function(kxr_add_gtest name)
-    cmake_parse_arguments(ARG "QT" "RESOURCE_LOCK;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "UI" "RESOURCE_LOCK;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
     # Property names and values travel as one flat list: an empty value would shift every
     # pair after it, so only the properties that have a value are passed.
     set(properties TIMEOUT 300)
-    if(ARG_QT)
-        target_link_libraries(${name} PRIVATE kxr_qt_test_main)
-        list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_UI)
+        target_link_libraries(${name} PRIVATE kxr_ui_test_main)
+        if(KXR_UI STREQUAL "qt")
+            list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        endif()
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()

@@ -1,22 +1,29 @@
 #include "DeviceExchange.h"
 
-#include "AfComPort.h"
-#include "Application.h"
-#include "Label.h"
+#include "KxrKeyboard.h"
 #include "Protocol.h"
-#include "RichEdit.h"
-#include "Sleep.h"
 #include "TrafficLog.h"
+
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Label.h>
+#include <kxr/RichEdit.h>
+#include <kxr/Sleep.h>
+
+using namespace kxr;
 
 std::string UltimaRisposta;
 
-DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog& log, TLabel& label2, TLabel& label3)
-    : comPort_(comPort), log_(log), label2_(label2), label3_(label3) {}
-
-void DeviceExchange::Connect() {
-    comPort_.OnDataRecived = [this](TAfComPort* sender, unsigned count) {
+DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log)
+    : comPort_(comPort), log_(log) {
+    comPort_.OnDataRecived = [this](TObject* sender, unsigned count) {
         ComPortDataRecived(sender, count);
     };
+}
+
+DeviceExchange::~DeviceExchange() {
+    // The port may outlive the exchange: its events must not reach it any more.
+    comPort_.OnDataRecived = nullptr;
 }
 
 void DeviceExchange::TxComando(const std::string& text) {
@@ -24,7 +31,8 @@ void DeviceExchange::TxComando(const std::string& text) {
     if (frame.empty())
         return;
     // Logged before it is written, without a line break: the reply continues the line.
-    log_.Log(frame, clRed);
+    if (log_)
+        log_->Log(frame, clRed);
     comPort_.WriteString(frame);
 }
 
@@ -33,9 +41,9 @@ bool DeviceExchange::MessaggioConRisposta(const std::string& query, const std::s
     comPort_.PurgeTx();
     UltimaRisposta.clear();
     comPort_.WriteString("[" + query + "]");
-    // Received data is handed over only while messages are handled, so the reply waits
-    // in the driver during the sleep and is taken in, as one block, by the pump.
-    Sleep(200);
+    // Received data is handed over only while messages are handled, so the reply waits in the
+    // driver during the sleep and is taken in, as one block, by the pump.
+    SleepFor(200);
     Application->ProcessMessages();
     return ReplyMatches(UltimaRisposta, expected);
 }
@@ -44,21 +52,20 @@ std::string DeviceExchange::PulisceRisposta(const std::string& expected) {
     return ExtractReplyValue(UltimaRisposta, expected);
 }
 
-void DeviceExchange::RichiediFirmware() {
-    if (MessaggioConRisposta("Firmware?", "Firmware="))
-        label2_.SetCaption("Firmware: ver " + PulisceRisposta("Firmware="));
+void DeviceExchange::RichiediFirmware(TLabel& label2) {
+    if (MessaggioConRisposta(KxrKeyboard::FirmwareQuery, KxrKeyboard::FirmwareReply))
+        label2.SetCaption("Firmware: ver " + PulisceRisposta(KxrKeyboard::FirmwareReply));
 }
 
-void DeviceExchange::RichiediNumeroSeriale() {
-    if (MessaggioConRisposta("SerialNo?", "SerialNo="))
-        label3_.SetCaption("Serial no.: " + PulisceRisposta("SerialNo="));
+void DeviceExchange::RichiediNumeroSeriale(TLabel& label3) {
+    if (MessaggioConRisposta(KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply))
+        label3.SetCaption("Serial no.: " + PulisceRisposta(KxrKeyboard::SerialReply));
 }
 
-void DeviceExchange::ComPortDataRecived(TAfComPort*, unsigned) {
+void DeviceExchange::ComPortDataRecived(TObject*, unsigned) {
     UltimaRisposta = comPort_.ReadString();
-    TRichEdit& rtf = log_.View();
-    if (rtf.Visible()) {
-        log_.Log(UltimaRisposta, clBlue);
-        rtf.Refresh();
+    if (log_ && log_->View().Visible()) {
+        log_->Log(UltimaRisposta, clBlue);
+        log_->View().Refresh();
     }
 }

@@ -1,24 +1,20 @@
 #include "DeviceSearch.h"
 
-#include "AfComPort.h"
 #include "CommPortList.h"
 #include "DeviceExchange.h"
-#include "Dialogs.h"
-#include "Exceptions.h"
-#include "Label.h"
-#include "RichEdit.h"
-#include "StringList.h"
-#include "SysUtils.h"
+#include "KxrKeyboard.h"
+#include "SearchScreen.h"
 
-#include <QWidget>
-#include <utility>
+#include <kxr/AfComPort.h>
+#include <kxr/Exceptions.h>
+#include <kxr/StringList.h>
+#include <kxr/SysUtils.h>
 
-DeviceSearch::DeviceSearch(TAfComPort& comPort, DeviceExchange& exchange, Screen screen)
-    : comPort_(comPort), exchange_(exchange), screen_(std::move(screen)) {}
+using namespace kxr;
 
 std::optional<int> DeviceSearch::PortNumber(const std::string& name) {
-    // Only the three characters after the first three count, whatever those are: XYZ7 is
-    // port 7, COM1000 is port 100.
+    // Only the three characters after the first three count, whatever those are: XYZ7 is port
+    // 7, COM1000 is port 100.
     const std::string digits = name.size() > 3 ? name.substr(3, 3) : std::string();
     try {
         return StrToInt(digits);
@@ -34,42 +30,35 @@ int DeviceSearch::CercaKxr() {
 
     const int count = names.Count();
     for (int i = 0; i < count; ++i) {
-        // A name that gives no number (null-modem drivers call their ports CNCA0 and the
-        // like) is passed over like a number out of range, so a keyboard on a later port is
-        // still found.
+        // A name that gives no number (null-modem drivers call their ports CNCA0 and the like)
+        // is passed over like a number out of range, so a keyboard on a later port is still
+        // found.
         const std::optional<int> number = PortNumber(names[i]);
         if (!number || *number < FirstPort || *number > LastPort)
             continue;
         if (Probe(*number)) {
-            Reveal(*number);
+            screen_.RevealConsole();
+            screen_.ShowStatus("KXR found on COM" + IntToStr(*number));
             return *number;
         }
     }
 
-    screen_.status->SetCaption("");
-    ShowMessage(NotFoundMessage);
+    screen_.ShowStatus("");
+    screen_.ShowNotFound(NotFoundMessage);
     return -1;
 }
 
 bool DeviceSearch::Probe(int number) {
-    screen_.status->SetCaption("Testing COM" + IntToStr(number) + "...");
-    // Closes the port that the previous probe left open; the one found must stay open, so
-    // the close comes here and not after a failed probe.
+    screen_.ShowStatus("Testing COM" + IntToStr(number) + "...");
+    // Closes the port that the previous probe left open; the one found must stay open, so the
+    // close comes here and not after a failed probe.
     comPort_.Close();
     comPort_.SetComNumber(static_cast<std::uint16_t>(number));
     try {
         comPort_.Open();
-        return exchange_.MessaggioConRisposta("Status?", "Ready");
+        return exchange_.MessaggioConRisposta(KxrKeyboard::StatusQuery, KxrKeyboard::ReadyReply);
     } catch (...) {
         // A port that cannot be opened or written is simply not the keyboard's.
         return false;
     }
-}
-
-void DeviceSearch::Reveal(int number) {
-    for (QWidget* control : screen_.console)
-        control->setVisible(true);
-    screen_.log->Clear();
-    screen_.commandBox->setFocus();
-    screen_.status->SetCaption("KXR found on COM" + IntToStr(number));
 }

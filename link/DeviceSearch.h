@@ -2,29 +2,19 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
-class DeviceExchange;
-class QWidget;
+namespace kxr {
 class TAfComPort;
-class TLabel;
-class TRichEdit;
+}
+class DeviceExchange;
+class SearchScreen;
 
 // The search for the keyboard over the serial ports the registry records. The names are
-// sorted, a port number is read from each (characters 4 to 6), and the ports from 1 to 256
-// are opened one after another and asked [Status?]; the first that answers [Ready...] stays
-// open as the device link and the console is revealed. Runs once, on the user-interface
-// thread, inside the start-up timer's event.
+// sorted, a port number is read from each (characters 4 to 6), and the ports from 1 to 256 are
+// opened one after another and asked [Status?]; the first that answers [Ready...] stays open
+// as the device link. Runs on the user-interface thread.
 class DeviceSearch {
 public:
-    // What the search shows on the window.
-    struct Screen {
-        TLabel* status = nullptr;      // progress and result
-        std::vector<QWidget*> console; // revealed in this order when the keyboard answers
-        TRichEdit* log = nullptr;      // emptied once the console is shown
-        QWidget* commandBox = nullptr; // takes the focus last
-    };
-
     static constexpr int FirstPort = 1;
     static constexpr int LastPort = 256;
     static inline const std::string NotFoundMessage =
@@ -32,10 +22,11 @@ public:
         "If the keyboard is configured as a HID Joystick\r\n"
         "calibrate and test it in Control Panel/Game devices/KXR/Properties";
 
-    DeviceSearch(TAfComPort& comPort, DeviceExchange& exchange, Screen screen);
+    DeviceSearch(kxr::TAfComPort& comPort, DeviceExchange& exchange, SearchScreen& screen)
+        : comPort_(comPort), exchange_(exchange), screen_(screen) {}
 
     // The number of the port on which the keyboard answered, or -1 when none did (after the
-    // not-found message has been dismissed). Errors of the port list itself pass out.
+    // not-found message has been taken note of). Errors of the port list itself pass out.
     int CercaKxr();
 
     // The number that characters 4 to 6 of a port name give by the integer rule, or none when
@@ -44,9 +35,8 @@ public:
 
 private:
     bool Probe(int number);
-    void Reveal(int number);
 
-    TAfComPort& comPort_;
+    kxr::TAfComPort& comPort_;
     DeviceExchange& exchange_;
-    Screen screen_;
+    SearchScreen& screen_;
 };

@@ -1,18 +1,18 @@
 #include "TrafficLog.h"
 
-#include "RichEdit.h"
+#include <kxr/RichEdit.h>
+
+using namespace kxr;
 
 void TrafficLog::Log(std::string text, TColor colour) {
     if (!rtf_.Visible())
         return;
     // The steps below are one change on screen. Drawn step by step, every one of them would
     // scroll the whole picture of the view; it is drawn once when they are done.
-    QWidget* surface = rtf_.viewport();
-    const bool drawing = surface->updatesEnabled();
-    surface->setUpdatesEnabled(false);
-    // Displayed rows are counted, so a long wrapped entry loses its top rows only. All the
-    // rows over the cap go in one edit: row by row, a block of a few kilobytes would be laid
-    // out again for every row it loses.
+    rtf_.Lines().BeginUpdate();
+    // Displayed rows are counted, so a long wrapped entry loses its top rows only. All the rows
+    // over the cap go in one edit: row by row, a block of a few kilobytes would be laid out
+    // again for every row it loses.
     const int excess = rtf_.Lines().Count() - MaxLines;
     if (excess > 0)
         rtf_.Lines().DeleteFirst(excess);
@@ -22,6 +22,6 @@ void TrafficLog::Log(std::string text, TColor colour) {
     if (colour == clBlue)
         text += "\r\n";
     rtf_.SetSelText(text);
-    rtf_.Perform(TRichEdit::EM_SCROLLCARET, 0, 0);
-    surface->setUpdatesEnabled(drawing);
+    rtf_.Perform(TRichEdit::kEmScrollCaret, 0, 0);
+    rtf_.Lines().EndUpdate();
 }

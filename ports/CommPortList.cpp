@@ -1,5 +1,7 @@
 #include "CommPortList.h"
 
+using namespace kxr;
+
 namespace {
 
 void AddUnlisted(TStringList& list, const std::string& name) {

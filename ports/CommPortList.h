@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Registry.h"
-#include "StringList.h"
-#include "WinVersion.h"
+#include <kxr/Registry.h>
+#include <kxr/StringList.h>
+#include <kxr/WinVersion.h>
 
 #include <cstdint>
 #include <string>
@@ -13,18 +13,19 @@
 
 // Appends to `list` the port names found (as stored, e.g. COM1), skipping any name already in
 // it (case ignored). Raises what the registry raises; the names added before stay.
-void GetCommPortList(TStringList& list);
+void GetCommPortList(kxr::TStringList& list);
 
 // Asks the OS version into `info`; -1 when that fails, else its platform id.
-std::int32_t GetPlatformId(winapi::OSVERSIONINFOA& info);
+std::int32_t GetPlatformId(kxr::winapi::OSVERSIONINFOA& info);
 
 inline const std::string kSerialCommKey = "\\hardware\\devicemap\\serialcomm";
 inline const std::string kEnumRoot = "\\enum";
 inline const std::string kClassRoot = "\\System\\CurrentControlSet\\Services\\Class\\";
 
 // The device map source: the REG_SZ values of `keyPath` are port names.
-void ListPortsFromDeviceMap(TRegistry& registry, TStringList& list,
+void ListPortsFromDeviceMap(kxr::TRegistry& registry, kxr::TStringList& list,
                             const std::string& keyPath = kSerialCommKey);
 // The tree source: depth first from `keyPath` (which begins with "\"), listing the port name
 // of each device of class "ports" whose driver class key has PortSubClass = 1.
-void ListPortsFromEnumTree(TRegistry& registry, TStringList& list, const std::string& keyPath);
+void ListPortsFromEnumTree(kxr::TRegistry& registry, kxr::TStringList& list,
+                           const std::string& keyPath);

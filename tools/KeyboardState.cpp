@@ -12,7 +12,7 @@ int ParseKey(const std::string& text) {
             return -1;
         n = n * 10 + (c - '0');
     }
-    return KeyGrid::IndexOf(n);
+    return KxrKeyboard::IndexOfKey(n);
 }
 
 template <typename T> bool Assign(T& field, T value) {
@@ -31,16 +31,22 @@ KeyboardState::KeyboardState(Identity identity) : identity_(std::move(identity))
 }
 
 KeyboardState::Result KeyboardState::Apply(const std::string& body) {
-    if (body == "Status?")
-        return {"[Ready]", false};
-    if (body == "Firmware?")
-        return {"[Firmware=" + identity_.firmware + "]", false};
-    if (body == "SerialNo?")
-        return {"[SerialNo=" + identity_.serialNo + "]", false};
-    if (body == "Model?")
-        return {"[Model=" + identity_.model + "]", false};
-    if (body == "Date?")
-        return {"[Date=" + identity_.date + "]", false};
+    if (body == KxrKeyboard::StatusQuery)
+        return {std::string("[") + KxrKeyboard::ReadyReply + "]", false};
+    const struct {
+        const char* query;
+        const char* reply;
+        const std::string& value;
+    } identity[] = {
+        {KxrKeyboard::FirmwareQuery, KxrKeyboard::FirmwareReply, identity_.firmware},
+        {KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply, identity_.serialNo},
+        {KxrKeyboard::ModelQuery, KxrKeyboard::ModelReply, identity_.model},
+        {KxrKeyboard::DateQuery, KxrKeyboard::DateReply, identity_.date},
+    };
+    for (const auto& item : identity) {
+        if (body == item.query)
+            return {"[" + std::string(item.reply) + item.value + "]", false};
+    }
 
     bool changed = false;
     if (body == "LedImmediate") {
@@ -107,12 +113,12 @@ bool KeyboardState::ShowPending() {
 }
 
 KeyboardState::Led KeyboardState::Shown(int key) const {
-    int i = KeyGrid::IndexOf(key);
+    int i = KxrKeyboard::IndexOfKey(key);
     return i < 0 ? Led::Off : shown_[static_cast<std::size_t>(i)];
 }
 
 KeyboardState::Led KeyboardState::Pending(int key) const {
-    int i = KeyGrid::IndexOf(key);
+    int i = KxrKeyboard::IndexOfKey(key);
     return i < 0 ? Led::Off : pending_[static_cast<std::size_t>(i)];
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyGrid.h"
+#include "KxrKeyboard.h"
 
 #include <array>
 #include <string>
@@ -52,7 +52,7 @@ public:
     const Identity& Ident() const { return identity_; }
 
 private:
-    using Leds = std::array<Led, KeyGrid::kKeys.size()>;
+    using Leds = std::array<Led, KxrKeyboard::Keys.size()>;
 
     bool SetLeds(const std::string& arg, Led value);
     // Makes the pending LEDs the shown ones; true when that changed what shows.

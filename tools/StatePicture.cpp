@@ -40,11 +40,11 @@ std::string StatePicture(const KeyboardState& state) {
     out += state.TiltInverted() ? "inverted" : "normal";
     out += "\n";
 
-    for (int row = KeyGrid::kFirstRow; row <= KeyGrid::kLastRow; ++row) {
+    for (int row = KxrKeyboard::FirstRow; row <= KxrKeyboard::LastRow; ++row) {
         std::string line;
-        for (int column = 1; column <= KeyGrid::kColumns; ++column) {
+        for (int column = 1; column <= KxrKeyboard::Columns; ++column) {
             int key = row * 10 + column;
-            line += KeyGrid::IndexOf(key) >= 0 ? Cell(key, state.Shown(key)) : "    ";
+            line += KxrKeyboard::IndexOfKey(key) >= 0 ? Cell(key, state.Shown(key)) : "    ";
         }
         while (!line.empty() && line.back() == ' ')
             line.pop_back();

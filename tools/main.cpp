@@ -1,8 +1,7 @@
 // kxr-sim: a KXR keyboard on a pseudo-terminal, for the console to find and talk to when no
 // real keyboard is at hand. See SimOptions::Usage() for the command line.
 #include "ComLink.h"
-#include "LinuxPortMap.h"
-#include "PortLinksFolder.h"
+#include "PortMap_linux.h"
 #include "SimOptions.h"
 #include "Simulator.h"
 
@@ -54,8 +53,8 @@ int main(int argc, char** argv) {
     try {
         // The numbers that the console's own port map gives to devices now: the system's ports
         // and live links. A dangling link maps nothing, so its number is free to take over.
-        LinuxPortMap map = LinuxPortMap::Current();
-        ComLink link(PortLinksFolder(), options.com,
+        kxr::PortMap map = kxr::PortMap::Current();
+        ComLink link(kxr::PortMap::LinksFolder(), options.com,
                      [&map](int n) { return map.DeviceFor(n).has_value(); });
         std::cout << "kxr-sim: keyboard on COM" << link.Number() << " (" << link.SlavePath()
                   << ", link " << link.LinkPath() << ")" << std::endl;

@@ -1,0 +1,40 @@
+#include "KxrKeyboard.h"
+
+const std::vector<std::string>& KxrKeyboard::CommandLines() {
+    static const std::vector<std::string> lines = {
+        " ---------------------------------------",
+        " KEYBOARD DATA",
+        " ---------------------------------------",
+        "[Status?]        Is KXR ready?",
+        "[Model?]         Keyboard submodel",
+        "[Firmware?]      Firmware version",
+        "[Date?]          Firmware date",
+        " ---------------------------------------",
+        " LEDs & BUZZER",
+        " ---------------------------------------",
+        "[LedImmediate]   Change immediately Leds",
+        "[LedDelayed]     Update Leds on [LedUpdate]",
+        "[LedUpdate]      Update leds when not immediate",
+        " ---------------------------------------",
+        "[Led+#]          Led # on",
+        "[Led-#]          Led # off",
+        "[Led/#]          Led # blink",
+        "[Led+Al]         All Leds on",
+        "[Led-Al]         All Leds off",
+        " ---------------------------------------",
+        "[Buzzer+]        Buzzer on",
+        "[Buzzer-]        Buzzer off",
+        "[Buzzer/]        Alternate Buzzer",
+        " ---------------------------------------",
+        " CONFIGURATION",
+        " ---------------------------------------",
+        "[Orientation+]   Joystick on the Right",
+        "[Orientation-]   Joystick on the Left",
+        " ---------------------------------------",
+        "[JoyDirX+]       Normal Pan ",
+        "[JoyDirX-]       Inverted Pan",
+        "[JoyDirY+]       Normal Tilt",
+        "[JoyDirY-]       Inverted Tilt",
+    };
+    return lines;
+}

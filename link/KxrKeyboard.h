@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The KXR keyboard as the console, the keyboard emulator and the tests know it, in one place:
+// the command list the console shows, the keys and where they sit, and the words of the
+// queries whose replies are read.
+struct KxrKeyboard {
+    // The lines of the command list, top to bottom: separators and headings begin with a
+    // blank, command lines with the command in brackets, padded to 17 characters, then what it
+    // does. "#" stands for the key chosen in the key selector.
+    static const std::vector<std::string>& CommandLines();
+    static constexpr char KeyPlaceholder = '#';
+
+    // The 38 keys, in reading order. A key number's tens digit is its row and its units digit
+    // its column on the keyboard; rows 2 and 7 carry no keys.
+    static constexpr std::array<int, 38> Keys = {
+        13, 14, 15, 16, 17,         //
+        31, 32, 34, 35, 36, 38, 39, //
+        41, 42, 44, 45, 46, 48, 49, //
+        51, 52, 54, 55, 56, 58, 59, //
+        61, 62, 64, 65, 66, 68, 69, //
+        83, 84, 85, 86, 87,         //
+    };
+    static constexpr int FirstRow = 1;
+    static constexpr int LastRow = 8;
+    static constexpr int Columns = 9;
+    static constexpr int Row(int key) { return key / 10; }
+    static constexpr int Column(int key) { return key % 10; }
+    // Position of `key` in Keys, or -1 when the keyboard has no such key.
+    static constexpr int IndexOfKey(int key) {
+        for (int i = 0; i < static_cast<int>(Keys.size()); ++i) {
+            if (Keys[i] == key)
+                return i;
+        }
+        return -1;
+    }
+
+    // Queries and the word their reply begins with (behind the opening bracket).
+    static constexpr const char* StatusQuery = "Status?";
+    static constexpr const char* ReadyReply = "Ready";
+    static constexpr const char* FirmwareQuery = "Firmware?";
+    static constexpr const char* FirmwareReply = "Firmware=";
+    static constexpr const char* SerialQuery = "SerialNo?";
+    static constexpr const char* SerialReply = "SerialNo=";
+    static constexpr const char* ModelQuery = "Model?";
+    static constexpr const char* ModelReply = "Model=";
+    static constexpr const char* DateQuery = "Date?";
+    static constexpr const char* DateReply = "Date=";
+};

@@ -1,6 +1,0 @@
-#include "LinuxRegistry.h"
-#include "RegistryBackend.h"
-
-std::shared_ptr<RegistryBackend> CreateSystemRegistryBackend() {
-    return std::make_shared<LinuxRegistry>();
-}

@@ -1,0 +1,39 @@
+// The application object's bookkeeping, the same on every backend: the forms it owns and which
+// is the main one. The message loop itself is the backend's.
+#include <kxr/Application.h>
+#include <kxr/Form.h>
+
+namespace kxr {
+
+namespace {
+TApplication theApplication;
+} // namespace
+
+TApplication* Application = &theApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() {
+    DestroyForms();
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form, TForm** reference) {
+    if (!mainForm_)
+        mainForm_ = form.get();
+    forms_.push_back({std::move(form), reference});
+}
+
+void TApplication::DestroyForms() {
+    // Newest first, each one's reference cleared before it goes.
+    while (!forms_.empty()) {
+        OwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        if (owned.form.get() == mainForm_)
+            mainForm_ = nullptr;
+        if (owned.reference)
+            *owned.reference = nullptr;
+        owned.form.reset();
+    }
+}
+
+} // namespace kxr

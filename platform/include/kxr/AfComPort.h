@@ -1,0 +1,85 @@
+#pragma once
+
+#include <kxr/Component.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kxr {
+
+// Sender and the number of bytes waiting when the event is handled (may be 0).
+using TAfCPTDataReceivedEvent = std::function<void(TObject* Sender, unsigned Count)>;
+
+// The serial port component: one COM port, opened with fixed line settings (115200 bit/s,
+// 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS raised, binary).
+//
+// Delivery of received data: OnDataRecived runs on the user-interface thread and only while
+// that thread handles messages (main loop, modal loop, ProcessMessages), never during
+// SleepFor. One event at a time: a handler is never entered again while it runs. Bytes that
+// nobody announced (they came while a handler ran) are announced after 200 ms without any
+// port event.
+//
+// Sending: WriteString copies into a send queue of OutBufSize bytes and returns at once; the
+// bytes leave while the caller goes on (also while it sleeps).
+class TAfComPort : public TComponent {
+public:
+    static constexpr int InBufSize = 4096;
+    static constexpr int OutBufSize = 2048;
+
+    explicit TAfComPort(TComponent* owner);
+    ~TAfComPort() override;
+
+    std::uint16_t ComNumber() const { return comNumber_; }
+    // Same number: nothing. Closed port: recorded for the next Open. Open port: closes, records
+    // the number and opens again.
+    void SetComNumber(std::uint16_t number);
+
+    // Opens the device of ComNumber for reading and writing, not shared, with the line
+    // settings. Already open: nothing. Failure: EAfComPortCoreError, port left closed.
+    void Open();
+    // Drops what is not yet sent or read and closes; no event of this port runs after it.
+    // Closed port: nothing. Never raises.
+    void Close();
+    bool Active() const;
+
+    // Drops every byte waiting to be read. Does not withdraw an event already on its way.
+    void PurgeRx();
+    // Drops every byte still waiting to be sent.
+    void PurgeTx();
+
+    // Queues `text` whole and returns at once; an empty text writes nothing. Raises
+    // EAfComPortError "Write data error [requested: %d, free: %d] - <Name> " when the free
+    // room of the send queue is smaller than the text (a closed port has no room).
+    void WriteString(const std::string& text);
+    // Everything waiting to be read at this moment, without waiting for more; empty when
+    // nothing waits or the port is not open.
+    std::string ReadString();
+    // Free room in the send queue; 0 when the port is not open.
+    int OutFree() const;
+
+    TAfCPTDataReceivedEvent OnDataRecived;
+    // The line went away while open (device unplugged, adapter pulled, the other end closed):
+    // the component has let the port go and counts as closed (Active false, writes refused).
+    // Runs once, on the user-interface thread, from the message loop.
+    TNotifyEvent OnLineLost;
+
+    // Where port numbers lead to devices: by default ComDevicePath; tests set their own. An
+    // empty function restores the default.
+    using DeviceResolver = std::function<std::optional<std::string>(int number)>;
+    static void SetDeviceResolver(DeviceResolver resolver);
+    // The device that opening port `number` opens, if any.
+    static std::optional<std::string> ResolveDevice(int number);
+
+private:
+    // Hands `text` (which fits the free room) to the sending side.
+    void Queue(const std::string& text);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::uint16_t comNumber_ = 0;
+};
+
+} // namespace kxr

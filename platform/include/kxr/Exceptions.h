@@ -1,0 +1,63 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace kxr {
+
+// The error classes of the stand-in layer. Each carries the message the user sees in the
+// error box; texts are 8-bit strings, as everywhere in the program.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+    // The whole message, zero bytes included (what() stops at the first one).
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
+};
+
+// A text that the number rule refuses.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A registry value of the wrong type, or one that cannot be read.
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A write that does not fit the serial component's send queue, or a port that is not open.
+class EAfComPortError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Opening or setting up a serial port failed. Why, in the terms a user can act on, and the
+// device that was tried (empty when the number leads to none).
+class EAfComPortCoreError : public Exception {
+public:
+    enum class Reason {
+        Other,
+        NoSuchDevice, // nothing answers to the port's name (unplugged, or a link to nothing)
+        InUse,        // another program holds the port
+        AccessDenied, // the user may not open the device
+    };
+
+    explicit EAfComPortCoreError(const std::string& message, Reason reason = Reason::Other,
+                                 std::string device = {})
+        : Exception(message), reason_(reason), device_(std::move(device)) {}
+
+    Reason Why() const { return reason_; }
+    const std::string& Device() const { return device_; }
+
+private:
+    Reason reason_;
+    std::string device_;
+};
+
+} // namespace kxr

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace kxr {
+
+class TRichEdit;
+
+// A rich-text view's text as the lines it displays: with word wrap every screen row of a
+// wrapped paragraph is a line of its own. Lines are numbered from 0 at the top.
+class TRichEditLines {
+public:
+    explicit TRichEditLines(TRichEdit& view) : view_(view) {}
+    TRichEditLines(const TRichEditLines&) = delete;
+    TRichEditLines& operator=(const TRichEditLines&) = delete;
+
+    // Displayed lines, an empty last line (the one after a final line break) not counted.
+    int Count() const;
+    // Removes line `index` with the line break or wrap point behind it (to the start of the
+    // next displayed line); other rows of the same paragraph stay. Not undoable.
+    void Delete(int index);
+    // The same as Delete(0) `count` times, in one edit.
+    void DeleteFirst(int count);
+    // The text of displayed line `index` without its line break, as bytes of the ANSI code page.
+    std::string operator[](int index) const;
+    // Between the two, changes are not drawn; EndUpdate draws the outcome once.
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    TRichEdit& view_;
+};
+
+} // namespace kxr

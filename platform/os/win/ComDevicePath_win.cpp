@@ -1,0 +1,14 @@
+#include <kxr/ComDevicePath.h>
+
+namespace kxr {
+
+// Ports above COM9 exist only in the device namespace on the NT family, so they need the
+// "\\.\" form. A 64-bit program runs on the NT family only, so the version is not asked.
+std::optional<std::string> ComDevicePath(int number) {
+    const std::string name = "COM" + std::to_string(number);
+    if (number > 9)
+        return "\\\\.\\" + name;
+    return name;
+}
+
+} // namespace kxr

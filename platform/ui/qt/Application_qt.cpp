@@ -1,0 +1,75 @@
+#include <kxr/Application.h>
+#include <kxr/Form.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <vector>
+
+namespace kxr {
+
+namespace {
+
+// Qt keeps the argument count and vector by reference for the life of the application, and
+// the application lives as long as the process: destroyed among the static objects at exit,
+// it would find parts of Qt already gone.
+template <typename App> void CreateQtApplication(int argc, char** argv) {
+    if (QCoreApplication::instance())
+        return;
+    static int count = argc;
+    static std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    new App(count, arguments.data());
+}
+
+} // namespace
+
+void TApplication::Initialize(int argc, char** argv) {
+    CreateQtApplication<QApplication>(argc, argv);
+}
+
+void TApplication::InitializeWithoutWindows(int argc, char** argv) {
+    CreateQtApplication<QCoreApplication>(argc, argv);
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    title_ = title;
+}
+
+void TApplication::ProcessMessages() {
+    // One pass of the dispatcher may leave work that became ready during the pass (a port that
+    // turned readable while a posted event ran): go on until a pass finds nothing. The bound
+    // keeps a line that never falls silent from holding the caller forever.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    for (int pass = 0; pass < 100 && dispatcher->processEvents(QEventLoop::AllEvents); ++pass) {
+    }
+}
+
+void TApplication::Terminate() {
+    if (!QCoreApplication::instance()) {
+        terminated_ = true; // no loop to tell: nothing will run any more anyway
+        return;
+    }
+    // Posted, like a quit message: whoever handles messages next notices it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this] {
+            terminated_ = true;
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
+int TApplication::Run() {
+    if (mainForm_ && !terminated_)
+        mainForm_->Show();
+    const int result = terminated_ ? 0 : QCoreApplication::exec();
+    DestroyForms();
+    return result;
+}
+
+} // namespace kxr

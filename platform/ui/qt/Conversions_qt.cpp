@@ -1,0 +1,35 @@
+#include "NativeControl_qt.h"
+
+#include <kxr/CodePage.h>
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace kxr::qt {
+
+QColor ToQColor(TColor colour) {
+    if ((colour & 0xFF000000u) == 0xFF000000u) {
+        const QPalette palette = QGuiApplication::palette();
+        switch (colour) {
+        case clBtnFace:
+            return palette.color(QPalette::Button);
+        case clWindowText:
+            return palette.color(QPalette::WindowText);
+        case clBtnText:
+            return palette.color(QPalette::ButtonText);
+        default:
+            return palette.color(QPalette::WindowText);
+        }
+    }
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QString FromAnsi(const std::string& bytes) {
+    return QString::fromStdU16String(AnsiToUnicode(bytes));
+}
+
+std::string ToAnsi(const QString& text) {
+    return UnicodeToAnsi(text.toStdU16String());
+}
+
+} // namespace kxr::qt

@@ -1,0 +1,48 @@
+#include "NativeControl_qt.h"
+
+#include <kxr/Application.h>
+#include <kxr/Dialogs.h>
+#include <kxr/ErrorBox.h>
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace kxr {
+
+void ShowMessage(const std::string& text) {
+    QString shown = qt::FromAnsi(text);
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+
+    QMessageBox box(QMessageBox::NoIcon, qt::FromAnsi(Application->Title()), shown,
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    // A plain box: title and close button only, and an OK button without a picture.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    box.setWindowModality(Qt::ApplicationModal);
+    if (Application->Terminated())
+        return; // the quit request closes the box as soon as it would open
+    // The box settles its size only as it is shown; centre it on the screen after that.
+    box.show();
+    if (const QScreen* where = box.screen() ? box.screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = where->availableGeometry();
+        const QRect outer = box.frameGeometry();
+        box.move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
+    }
+    box.exec();
+}
+
+void ShowErrorBox(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, qt::FromAnsi(Application->Title()),
+                    qt::FromAnsi(ErrorBoxText(message)), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setIcon(QIcon()); // the stop sign is the box's only picture
+    box.exec();
+}
+
+} // namespace kxr
