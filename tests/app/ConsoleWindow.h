@@ -1,62 +1,59 @@
 #pragma once
 
-#include "Application.h"
-#include "Label.h"
 #include "MappedPorts.h"
-#include "ModalWatcher.h"
-#include "RichEdit.h"
+#include "UiDriver.h"
 #include "Unit1.h"
 
-#include <QTest>
-#include <QTextBlock>
+#include <kxr/Application.h>
+#include <kxr/Label.h>
+#include <kxr/RichEdit.h>
+
 #include <gtest/gtest.h>
 #include <memory>
 
-// The whole window, shown offscreen, with the keyboard on COM3 of a pseudo-terminal. The
-// fixture waits until the search has found it, then forgets the probe.
+// The whole window, shown, with the keyboard on COM3 of a pseudo-terminal. The fixture waits
+// until the search has found it, then forgets the probe.
 class ConsoleWindow : public testing::Test {
 protected:
     void SetUp() override {
-        Application->SetTitle("KXR Virtual Com Test");
+        kxr::Application->SetTitle("KXR Virtual Com Test");
         keyboard = &ports.AddPort(
             3, "[Ready]",
             {{"[Firmware?]", "[Firmware=1.05]"}, {"[SerialNo?]", "[SerialNo=A0042]"}});
         form = std::make_unique<TForm1>();
         Form1 = form.get();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form->Label1->Caption() == "KXR found on COM3"; }, 5000));
+        form->Show();
+        ASSERT_TRUE(
+            ui.PumpUntil([this] { return form->Label1->Caption() == "KXR found on COM3"; }, 5000));
         keyboard->ClearReceived();
     }
 
     void TearDown() override {
         Form1 = nullptr;
         form.reset();
+        ui.ResetApplication();
     }
 
     // A point on line `line` of the command list, `column` characters in.
-    QPoint OnLine(int line, int column = 2) const {
-        QTextCursor cursor(form->RichEdit1->document()->findBlockByNumber(line));
-        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
-        return form->RichEdit1->cursorRect(cursor).center() + QPoint(2, 0);
+    Point OnLine(int line, int column = 2) {
+        const Rect at = ui.CharacterRect(*form->RichEdit1, line, column);
+        return {at.Centre().x + 2, at.Centre().y};
     }
     // Right of the end of line `line`, near the list's right edge.
-    QPoint RightOf(int line) const {
-        return {form->RichEdit1->viewport()->width() - 3, OnLine(line).y()};
+    Point RightOf(int line) { return {ui.ClientRect(*form->RichEdit1).width - 3, OnLine(line).y}; }
+    void PressList(Point at, Button button = Button::Left) {
+        ui.Click(*form->RichEdit1, at, button);
     }
-    void PressList(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(form->RichEdit1->viewport(), button, {}, at);
-        QTest::mouseRelease(form->RichEdit1->viewport(), button, {}, at);
-    }
-    // What reached the keyboard once `expected` bytes came (or the wait ran out).
+    // What reached the keyboard once `expected` bytes came (or the wait ran out), with the
+    // console's own messages handled meanwhile.
     std::string SentAtLeast(const std::string& expected) {
-        const std::string got = keyboard->WaitFor(expected.size());
-        QTest::qWait(0);
-        return got;
+        ui.PumpUntil([&] { return keyboard->Received().size() >= expected.size(); });
+        return keyboard->WaitFor(expected.size());
     }
 
+    UiDriver& ui = UiDriver::Get();
     MappedPorts ports;
     KeyboardPeer* keyboard = nullptr;
-    ModalWatcher boxes;
+    std::unique_ptr<BoxWatcher> boxes = ui.WatchBoxes();
     std::unique_ptr<TForm1> form;
 };

@@ -1,14 +1,10 @@
 #include "ConsoleWindow.h"
 
-#include "Edit.h"
-#include "Panel.h"
-#include "SpeedButton.h"
-#include "Timer.h"
+#include <kxr/Edit.h>
+#include <kxr/Panel.h>
+#include <kxr/SpeedButton.h>
 
-#include <QFontInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollBar>
+using namespace kxr;
 
 namespace {
 
@@ -22,7 +18,7 @@ struct PressCase {
     const char* what;
     int line;        // kBelowLastLine: under the text
     bool rightOfEnd; // to the right of the line's last character
-    Qt::MouseButton button;
+    Button button;
     const char* sends; // "" for nothing
 };
 void PrintTo(const PressCase& c, std::ostream* os) {
@@ -33,9 +29,9 @@ class CommandListPress : public ConsoleWindow, public testing::WithParamInterfac
 
 TEST_P(CommandListPress, SendsWhatTheLineSays) {
     const PressCase& c = GetParam();
-    const QPoint at = c.line == kBelowLastLine
-                          ? QPoint(40, form->RichEdit1->viewport()->height() - 2)
-                          : (c.rightOfEnd ? RightOf(c.line) : OnLine(c.line));
+    const Point at = c.line == kBelowLastLine
+                         ? Point{40, ui.ClientRect(*form->RichEdit1).height - 2}
+                         : (c.rightOfEnd ? RightOf(c.line) : OnLine(c.line));
     PressList(at, c.button);
     PressList(OnLine(kMarkerLine));
     const std::string expected = std::string(c.sends) + kMarker;
@@ -44,29 +40,29 @@ TEST_P(CommandListPress, SendsWhatTheLineSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandListPress,
-    testing::Values(PressCase{"separator", 0, false, Qt::LeftButton, ""},
-                    PressCase{"heading", 1, false, Qt::LeftButton, ""},
-                    PressCase{"heading right of its end", 24, true, Qt::LeftButton, ""},
-                    PressCase{"command", 3, false, Qt::LeftButton, "[Status?]"},
-                    PressCase{"command with a bracket in its description", 11, false,
-                              Qt::LeftButton, "[LedDelayed]"},
-                    PressCase{"right of a line's end", 12, true, Qt::LeftButton, "[LedUpdate]"},
-                    PressCase{"key placeholder", 14, false, Qt::LeftButton, "[Led+13]"},
-                    PressCase{"no placeholder", 17, false, Qt::LeftButton, "[Led+Al]"},
-                    PressCase{"line ending in a blank", 29, true, Qt::LeftButton, "[JoyDirX+]"},
-                    PressCase{"last command", 32, false, Qt::LeftButton, "[JoyDirY-]"},
-                    PressCase{"right button", 20, false, Qt::RightButton, "[Buzzer+]"},
-                    PressCase{"middle button", 21, false, Qt::MiddleButton, "[Buzzer-]"},
-                    PressCase{"below the last line", kBelowLastLine, false, Qt::LeftButton, ""}));
+    testing::Values(PressCase{"separator", 0, false, Button::Left, ""},
+                    PressCase{"heading", 1, false, Button::Left, ""},
+                    PressCase{"heading right of its end", 24, true, Button::Left, ""},
+                    PressCase{"command", 3, false, Button::Left, "[Status?]"},
+                    PressCase{"command with a bracket in its description", 11, false, Button::Left,
+                              "[LedDelayed]"},
+                    PressCase{"right of a line's end", 12, true, Button::Left, "[LedUpdate]"},
+                    PressCase{"key placeholder", 14, false, Button::Left, "[Led+13]"},
+                    PressCase{"no placeholder", 17, false, Button::Left, "[Led+Al]"},
+                    PressCase{"line ending in a blank", 29, true, Button::Left, "[JoyDirX+]"},
+                    PressCase{"last command", 32, false, Button::Left, "[JoyDirY-]"},
+                    PressCase{"right button", 20, false, Button::Right, "[Buzzer+]"},
+                    PressCase{"middle button", 21, false, Button::Middle, "[Buzzer-]"},
+                    PressCase{"below the last line", kBelowLastLine, false, Button::Left, ""}));
 
 TEST_F(ConsoleWindow, TheLastCommandFitsAboveTheEmptyLine) {
     // The press below the text must land on the empty line after the last command, not on it.
-    const QPoint last = OnLine(32);
-    EXPECT_LT(last.y() + 6, form->RichEdit1->viewport()->height());
+    const Point last = OnLine(32);
+    EXPECT_LT(last.y + 6, ui.ClientRect(*form->RichEdit1).height);
 }
 
 TEST_F(ConsoleWindow, ChosenKeyReplacesThePlaceholder) {
-    QTest::mouseClick(form->SpeedButton16, Qt::LeftButton);
+    ui.Click(*form->SpeedButton16);
     EXPECT_EQ(TastoSelezionato, 45);
     EXPECT_TRUE(form->SpeedButton16->Down());
     EXPECT_FALSE(form->SpeedButton1->Down());
@@ -76,17 +72,19 @@ TEST_F(ConsoleWindow, ChosenKeyReplacesThePlaceholder) {
 }
 
 TEST_F(ConsoleWindow, KeyButtonsReactToTheLeftButtonOnlyAndStayDown) {
-    QTest::mouseClick(form->SpeedButton30, Qt::RightButton);
+    ui.Click(*form->SpeedButton30, Button::Right);
     EXPECT_EQ(TastoSelezionato, 13);
     EXPECT_TRUE(form->SpeedButton1->Down());
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    ui.Click(*form->SpeedButton1);
     EXPECT_EQ(TastoSelezionato, 13);
     EXPECT_TRUE(form->SpeedButton1->Down());
-    QTest::mouseClick(form->SpeedButton45, Qt::LeftButton);
+    ui.Click(*form->SpeedButton45);
     EXPECT_EQ(TastoSelezionato, 87);
     int down = 0;
-    for (TSpeedButton* b : form->Panel1->findChildren<TSpeedButton*>())
-        down += b->Down() ? 1 : 0;
+    for (int i = 0; i < form->Panel1->ComponentCount(); ++i) {
+        const auto* b = dynamic_cast<TSpeedButton*>(form->Panel1->Components(i));
+        down += b && ui.ShownDown(*b) ? 1 : 0;
+    }
     EXPECT_EQ(down, 1);
     PressList(OnLine(15));
     EXPECT_EQ(SentAtLeast("[Led-87]"), "[Led-87]");
@@ -95,7 +93,8 @@ TEST_F(ConsoleWindow, KeyButtonsReactToTheLeftButtonOnlyAndStayDown) {
 struct TypedCase {
     const char* what;
     const char* typed;
-    Qt::Key last; // Qt::Key_Return or Qt::Key_BracketRight
+    bool bracket; // "]" to end, else `last`
+    NamedKey last;
     const char* sends;
 };
 void PrintTo(const TypedCase& c, std::ostream* os) {
@@ -106,56 +105,56 @@ class DirectCommand : public ConsoleWindow, public testing::WithParamInterface<T
 
 TEST_P(DirectCommand, SendsOnEnterOrClosingBracketAndEmptiesTheBox) {
     const TypedCase& c = GetParam();
-    QTest::keyClicks(form->Edit1, c.typed);
-    if (c.last == Qt::Key_BracketRight)
-        QTest::keyClick(form->Edit1, ']');
+    ui.Type(*form->Edit1, c.typed);
+    if (c.bracket)
+        ui.Type(*form->Edit1, "]");
     else
-        QTest::keyClick(form->Edit1, c.last);
+        ui.Key(*form->Edit1, c.last);
     EXPECT_EQ(SentAtLeast(c.sends), c.sends) << c.what;
     EXPECT_EQ(form->Edit1->Text(), "") << c.what;
-    EXPECT_TRUE(form->Edit1->hasFocus() || form->focusWidget() == form->Edit1);
+    EXPECT_TRUE(form->Edit1->Focused());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, DirectCommand,
-    testing::Values(TypedCase{"enter", "Led+13", Qt::Key_Return, "[Led+13]"},
-                    TypedCase{"keypad enter", "Led-13", Qt::Key_Enter, "[Led-13]"},
-                    TypedCase{"closing bracket", "[Buzzer+", Qt::Key_BracketRight, "[Buzzer+]"},
-                    TypedCase{"empty box", "", Qt::Key_Return, "[]"},
-                    TypedCase{"placeholder kept", "Led+#", Qt::Key_Return, "[Led+#]"},
-                    TypedCase{"blanks kept", " Led+13 ", Qt::Key_Return, "[ Led+13 ]"}));
+    testing::Values(TypedCase{"enter", "Led+13", false, NamedKey::Enter, "[Led+13]"},
+                    TypedCase{"keypad enter", "Led-13", false, NamedKey::KeypadEnter, "[Led-13]"},
+                    TypedCase{"closing bracket", "[Buzzer+", true, NamedKey::Enter, "[Buzzer+]"},
+                    TypedCase{"empty box", "", false, NamedKey::Enter, "[]"},
+                    TypedCase{"placeholder kept", "Led+#", false, NamedKey::Enter, "[Led+#]"},
+                    TypedCase{"blanks kept", " Led+13 ", false, NamedKey::Enter, "[ Led+13 ]"}));
 
 TEST_F(ConsoleWindow, TypedTextWaitsForTheEndKey) {
-    QTest::keyClicks(form->Edit1, "Buzzer/");
+    ui.Type(*form->Edit1, "Buzzer/");
     EXPECT_EQ(form->Edit1->Text(), "Buzzer/");
     PressList(OnLine(kMarkerLine));
     EXPECT_EQ(SentAtLeast(kMarker), kMarker);
 }
 
 TEST_F(ConsoleWindow, LabelClicksShowFirmwareAndSerialNumber) {
-    QTest::mouseClick(form->Label2, Qt::LeftButton);
+    ui.Click(*form->Label2);
     EXPECT_EQ(form->Label2->Caption(), "Firmware: ver 1.05");
-    QTest::mouseClick(form->Label3, Qt::LeftButton);
+    ui.Click(*form->Label3);
     EXPECT_EQ(form->Label3->Caption(), "Serial no.: A0042");
     EXPECT_EQ(keyboard->Received(), "[Firmware?][SerialNo?]");
     // The label keeps its left edge as its text grows.
-    EXPECT_EQ(form->Label2->x(), 161);
-    EXPECT_EQ(form->Label3->x(), 262);
+    EXPECT_EQ(form->Label2->Left(), 161);
+    EXPECT_EQ(form->Label3->Left(), 262);
 }
 
 TEST_F(ConsoleWindow, ErrorFromAHandlerIsShownAndTheConsoleGoesOn) {
     form->Edit1->SetText(std::string(3000, 'A'));
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const ModalWatcher::Box& box = boxes.Boxes().front();
+    ui.Key(*form->Edit1, NamedKey::Enter);
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    const ShownBox& box = boxes->Boxes().front();
     // The message ends in a blank, which sorts before ".": no full stop is added.
     EXPECT_EQ(box.text, "Write data error [requested: 3002, free: 2048] - ComPort ");
     EXPECT_EQ(box.title, "KXR Virtual Com Test");
-    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.icon, ShownBox::Icon::Stop);
     // Nothing of the long command went out, and the window still works.
     form->Edit1->SetText("");
-    QTest::keyClicks(form->Edit1, "Led+13");
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    ui.Type(*form->Edit1, "Led+13");
+    ui.Key(*form->Edit1, NamedKey::Enter);
     EXPECT_EQ(SentAtLeast("[Led+13]"), "[Led+13]");
     PressList(OnLine(3));
     EXPECT_EQ(SentAtLeast("[Led+13][Status?]"), "[Led+13][Status?]");
@@ -167,15 +166,19 @@ TEST_F(ConsoleWindow, TheLogShowsAll32LinesItKeeps) {
     ASSERT_LE(form->rtf->Lines().Count(), 33);
     EXPECT_GE(form->rtf->Lines().Count(), 32);
     // Every row kept is inside the view: nothing has scrolled off the top.
-    EXPECT_LE(form->rtf->document()->size().height(), form->rtf->viewport()->height());
-    EXPECT_EQ(form->rtf->verticalScrollBar()->value(), 0);
+    EXPECT_LE(ui.TextHeight(*form->rtf), ui.ClientRect(*form->rtf).height);
+    EXPECT_EQ(ui.ScrollOffset(*form->rtf), 0);
 }
 
 TEST_F(ConsoleWindow, SentCommandsAreLoggedInRed) {
-    QTest::keyClicks(form->Edit1, "Led+13");
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    ui.Type(*form->Edit1, "Led+13");
+    ui.Key(*form->Edit1, NamedKey::Enter);
     SentAtLeast("[Led+13]");
-    EXPECT_TRUE(form->rtf->toPlainText().startsWith("[Led+13]"));
+    EXPECT_EQ(ui.ShownText(*form->rtf).substr(0, 8), u"[Led+13]");
+    const std::vector<TColor> colours = ui.ShownColours(*form->rtf);
+    ASSERT_GE(colours.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(colours[i], Rgb(255, 0, 0)) << "character " << i;
 }
 
 } // namespace

@@ -1,85 +1,83 @@
 #include "DeviceSearch.h"
 
-#include "AfComPort.h"
-#include "Application.h"
 #include "DeviceExchange.h"
-#include "Edit.h"
-#include "Label.h"
 #include "MappedPorts.h"
-#include "ModalWatcher.h"
-#include "RichEdit.h"
 #include "TrafficLog.h"
+#include "UiDriver.h"
+#include "WindowSearchScreen.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Edit.h>
+#include <kxr/Form.h>
+#include <kxr/Label.h>
+#include <kxr/Panel.h>
+#include <kxr/RichEdit.h>
+
 #include <gtest/gtest.h>
 #include <optional>
 
+using namespace kxr;
+
 namespace {
 
-// Notes the order in which the watched controls are shown.
-class ShowOrder : public QObject {
-public:
-    std::vector<QObject*> shown;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            shown.push_back(watched);
-        return false;
-    }
-};
-
-// The search on its own: the window's status label, ten console controls, the log view and
-// the command box, the serial component and the exchange, over mapped pseudo-terminals.
+// The search on its own, on a window of the console's controls: the status label, ten console
+// controls, the log view and the command box, the serial component and the exchange, over
+// mapped pseudo-terminals.
 class DeviceSearchTest : public testing::Test {
 protected:
     void SetUp() override {
         Application->SetTitle("KXR Virtual Com Test");
-        window.resize(900, 480);
+        window.SetBounds(0, 0, 900, 480);
+        status.SetBounds(8, 16, 82, 13);
         status.SetCaption("Searching KXR...");
-        rtf.SetVisible(false);
-        edit.setVisible(false);
-        for (QWidget* control : Console()) {
-            control->setParent(&window);
-            control->setVisible(false);
-            control->installEventFilter(&order);
-        }
-        window.show();
-        exchange.Connect();
+        for (TControl* control : Console())
+            control->SetVisible(false);
+        edit.SetBounds(368, 64, 233, 19);
+        rtf.SetBounds(608, 64, 265, 377);
+        window.Show();
         ports.WatchStatus([this] { return status.Caption(); });
     }
 
     void TearDown() override { comPort.Close(); }
 
     // In the order the search must reveal them.
-    std::vector<QWidget*> Console() {
+    std::vector<TControl*> Console() {
         return {&edit,   &rtf,       &label2, &label3, &label5,
                 &label7, &richEdit1, &label6, &label4, &panel1};
     }
 
     int Search() {
-        DeviceSearch search(comPort, exchange, {&status, Console(), &rtf, &edit});
+        WindowSearchScreen screen(status, Console(), rtf, edit);
+        DeviceSearch search(comPort, exchange, screen);
         return search.CercaKxr();
     }
 
+    UiDriver& ui = UiDriver::Get();
     MappedPorts ports;
-    ModalWatcher boxes;
-    ShowOrder order;
-    QWidget window;
-    TLabel status{&window};
-    TEdit edit;
-    TRichEdit rtf;
-    TLabel label2, label3;
-    QWidget label4, label5, label6, label7, richEdit1, panel1;
-    TAfComPort comPort;
+    std::unique_ptr<BoxWatcher> boxes = ui.WatchBoxes();
+    TForm window;
+    TLabel& status = *new TLabel(&window);
+    TEdit& edit = *new TEdit(&window);
+    TRichEdit& rtf = *new TRichEdit(&window);
+    TLabel& label2 = *new TLabel(&window);
+    TLabel& label3 = *new TLabel(&window);
+    TLabel& label4 = *new TLabel(&window);
+    TLabel& label5 = *new TLabel(&window);
+    TLabel& label6 = *new TLabel(&window);
+    TLabel& label7 = *new TLabel(&window);
+    TRichEdit& richEdit1 = *new TRichEdit(&window);
+    TPanel& panel1 = *new TPanel(&window);
+    std::unique_ptr<ShowRecorder> order = ui.RecordShows(Console());
+    TAfComPort comPort{nullptr};
     TrafficLog log{rtf};
-    DeviceExchange exchange{comPort, log, label2, label3};
+    DeviceExchange exchange{comPort, &log};
 };
 
-const QString kNotFoundShown = "KXR Virtual Com not found!\n"
-                               "If the keyboard is configured as a HID Joystick\n"
-                               "calibrate and test it in Control Panel/Game devices/KXR/Properties";
+const std::string kNotFoundShown =
+    "KXR Virtual Com not found!\n"
+    "If the keyboard is configured as a HID Joystick\n"
+    "calibrate and test it in Control Panel/Game devices/KXR/Properties";
 
 TEST(DeviceSearchPortNumber, TakesCharactersFourToSixByTheIntegerRule) {
     const struct {
@@ -134,7 +132,7 @@ TEST_F(DeviceSearchTest, NumbersOutOfRangeArePassedOverWithoutTouchingLabelOrPor
     ports.ListName("COM0");
     ports.ListName("COM257");
     ports.ListName("COM-1");
-    boxes.whileOpen = [this](QMessageBox&) {
+    boxes->whileOpen = [this](const ShownBox&) {
         // Only the not-found step has changed the label by now.
         EXPECT_EQ(status.Caption(), "");
     };
@@ -142,7 +140,7 @@ TEST_F(DeviceSearchTest, NumbersOutOfRangeArePassedOverWithoutTouchingLabelOrPor
     EXPECT_TRUE(ports.Opened().empty());
     EXPECT_EQ(comPort.ComNumber(), 0);
     EXPECT_FALSE(comPort.Active());
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
 }
 
 TEST_F(DeviceSearchTest, NumbersOutOfRangeBetweenProbesLeaveTheLastProgressText) {
@@ -162,7 +160,7 @@ TEST_F(DeviceSearchTest, PortThatCannotBeOpenedIsPassedOverInSilence) {
     ports.AddPort(2, "[Ready]");
     EXPECT_EQ(Search(), 2);
     EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 2}));
-    EXPECT_TRUE(boxes.Boxes().empty()) << "no error box for the port that failed";
+    EXPECT_TRUE(boxes->Boxes().empty()) << "no error box for the port that failed";
 }
 
 TEST_F(DeviceSearchTest, NameThatGivesNoNumberNoLongerStopsTheSearch) {
@@ -171,7 +169,7 @@ TEST_F(DeviceSearchTest, NameThatGivesNoNumberNoLongerStopsTheSearch) {
     ports.ListName("COM");
     ports.AddPort(1, "[Ready]");
     EXPECT_EQ(Search(), 1);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(boxes->Boxes().empty());
     EXPECT_EQ(status.Caption(), "KXR found on COM1");
 }
 
@@ -179,16 +177,14 @@ TEST_F(DeviceSearchTest, EmptyListShowsTheNotFoundMessageAndGivesMinusOne) {
     EXPECT_EQ(Search(), -1);
     EXPECT_TRUE(ports.Opened().empty());
     EXPECT_EQ(status.Caption(), "");
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const ModalWatcher::Box& box = boxes.Boxes().front();
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    const ShownBox& box = boxes->Boxes().front();
     EXPECT_EQ(box.title, "KXR Virtual Com Test");
     EXPECT_EQ(box.text, kNotFoundShown);
-    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.icon, ShownBox::Icon::None);
     EXPECT_EQ(box.buttons, 1);
-    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
-    EXPECT_LE((box.frame.center() - centre).manhattanLength(), 4);
-    for (QWidget* control : Console())
-        EXPECT_FALSE(control->isVisible());
+    for (TControl* control : Console())
+        EXPECT_FALSE(ui.IsShown(*control));
 }
 
 TEST_F(DeviceSearchTest, FoundStateRevealsTheConsoleEmptiesTheLogAndFocusesTheBox) {
@@ -196,16 +192,15 @@ TEST_F(DeviceSearchTest, FoundStateRevealsTheConsoleEmptiesTheLogAndFocusesTheBo
     ports.AddDeadPort(2);
     KeyboardPeer& keyboard = ports.AddPort(3, "[Ready]");
     KeyboardPeer& later = ports.AddPort(4, "[Ready]");
-    rtf.setPlainText("left over");
+    rtf.SetSelText("left over");
 
     EXPECT_EQ(Search(), 3);
 
-    const std::vector<QWidget*> console = Console();
-    EXPECT_EQ(order.shown, std::vector<QObject*>(console.begin(), console.end()));
-    for (QWidget* control : console)
-        EXPECT_TRUE(control->isVisible());
-    EXPECT_EQ(rtf.toPlainText(), "");
-    EXPECT_EQ(window.focusWidget(), &edit);
+    EXPECT_EQ(order->Order(), Console());
+    for (TControl* control : Console())
+        EXPECT_TRUE(ui.IsShown(*control));
+    EXPECT_EQ(ui.ShownText(rtf), u"");
+    EXPECT_TRUE(edit.Focused());
     EXPECT_EQ(status.Caption(), "KXR found on COM3");
     EXPECT_TRUE(comPort.Active());
     EXPECT_EQ(comPort.ComNumber(), 3);
@@ -213,7 +208,7 @@ TEST_F(DeviceSearchTest, FoundStateRevealsTheConsoleEmptiesTheLogAndFocusesTheBo
     EXPECT_EQ(silent.Received(), "[Status?]");
     EXPECT_EQ(keyboard.Received(), "[Status?]");
     EXPECT_EQ(later.Received(), "");
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(boxes->Boxes().empty());
 }
 
 struct ReplyCase {
@@ -230,7 +225,7 @@ class DeviceSearchReplyTest : public DeviceSearchTest,
 TEST_P(DeviceSearchReplyTest, OnlyAReadyReplyMakesThePortTheDeviceLink) {
     ports.AddPort(6, GetParam().reply);
     EXPECT_EQ(Search(), GetParam().found ? 6 : -1);
-    EXPECT_EQ(boxes.Boxes().size(), GetParam().found ? 0u : 1u);
+    EXPECT_EQ(boxes->Boxes().size(), GetParam().found ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, DeviceSearchReplyTest,

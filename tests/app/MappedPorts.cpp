@@ -1,22 +1,15 @@
 #include "MappedPorts.h"
 
-#include "AfComPort.h"
-#include "ComDevicePath.h"
 #include "CommPortList.h"
-#include "MemoryRegistry.h"
-#include "PortLinksFolder.h"
-#include "RegistryKey.h"
 
-#include <QDir>
-#include <QFile>
-#include <stdexcept>
+#include <kxr/AfComPort.h>
+#include <kxr/ComDevicePath.h>
+#include <kxr/MemoryRegistry.h>
+#include <kxr/RegistryKey.h>
+
+using namespace kxr;
 
 MappedPorts::MappedPorts() : registry_(std::make_shared<MemoryRegistry>()) {
-    if (!runtime_.isValid())
-        throw std::runtime_error("no temporary folder");
-    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-    qputenv("KXR_PORTMAP_LINKS_ONLY", "1");
-    QDir().mkpath(QString::fromStdString(PortLinksFolder()));
     registry_->AddKey(kSerialCommKey);
     SetDefaultRegistryBackend(registry_);
     TAfComPort::SetDeviceResolver([this](int number) {
@@ -45,19 +38,13 @@ KeyboardPeer& MappedPorts::AddPort(int number, const std::string& statusReply,
     if (!statusReply.empty())
         extra["[Status?]"] = statusReply;
     port.peer = std::make_unique<KeyboardPeer>(*port.pty, std::move(extra));
-    const QString link =
-        QString::fromStdString(PortLinksFolder() + "/com" + std::to_string(number));
-    if (!QFile::link(QString::fromStdString(port.pty->SlavePath()), link))
-        throw std::runtime_error("cannot link " + link.toStdString());
+    links_.LinkCom(number, port.pty->SlavePath());
     ListName("COM" + std::to_string(number));
     ports_.push_back(std::move(port));
     return *ports_.back().peer;
 }
 
 void MappedPorts::AddDeadPort(int number) {
-    const QString link =
-        QString::fromStdString(PortLinksFolder() + "/com" + std::to_string(number));
-    if (!QFile::link(runtime_.path() + "/gone", link))
-        throw std::runtime_error("cannot link " + link.toStdString());
+    links_.LinkCom(number, links_.Runtime() + "/gone");
     ListName("COM" + std::to_string(number));
 }

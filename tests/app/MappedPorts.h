@@ -1,18 +1,20 @@
 #pragma once
 
 #include "KeyboardPeer.h"
+#include "LinksFolder.h"
 #include "Pty.h"
 
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace kxr {
 class MemoryRegistry;
+}
 
-// Serial ports for a test: names listed in an in-memory registry, pseudo-terminals linked in
-// a private links folder as COM numbers (the port map), each with a keyboard peer. The
+// Serial ports for a test: names listed in an in-memory registry, pseudo-terminals linked in a
+// links folder of the test's own as COM numbers (the port map), each with a keyboard peer. The
 // machine's real ports and links folder are never touched. Records which port numbers the
 // serial component opened, in order, with what `status` said at that moment.
 class MappedPorts {
@@ -24,8 +26,8 @@ public:
 
     // Lists a name in the registry, with no device behind it.
     void ListName(const std::string& name);
-    // COM<number>, listed and linked to a pseudo-terminal whose keyboard answers [Status?]
-    // with `statusReply` (none when empty) and the frames of `extra` with theirs.
+    // COM<number>, listed and linked to a pseudo-terminal whose keyboard answers [Status?] with
+    // `statusReply` (none when empty) and the frames of `extra` with theirs.
     KeyboardPeer& AddPort(int number, const std::string& statusReply,
                           KeyboardPeer::Answers extra = {});
     // COM<number>, listed, with a link that leads nowhere: opening it fails.
@@ -43,8 +45,8 @@ private:
         std::unique_ptr<KeyboardPeer> peer;
     };
 
-    QTemporaryDir runtime_;
-    std::shared_ptr<MemoryRegistry> registry_;
+    LinksFolder links_;
+    std::shared_ptr<kxr::MemoryRegistry> registry_;
     std::vector<Port> ports_;
     int listed_ = 0;
     std::function<std::string()> status_;

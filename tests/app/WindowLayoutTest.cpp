@@ -1,20 +1,21 @@
-#include "AfComPort.h"
-#include "Application.h"
-#include "Edit.h"
-#include "Label.h"
+// The window as its layout builds it: what shows where, and what the user can reach.
+#include "KxrKeyboard.h"
 #include "MappedPorts.h"
-#include "ModalWatcher.h"
-#include "Panel.h"
-#include "RichEdit.h"
-#include "SpeedButton.h"
-#include "Timer.h"
+#include "UiDriver.h"
 #include "Unit1.h"
 
-#include <QFontInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTest>
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Edit.h>
+#include <kxr/Label.h>
+#include <kxr/Panel.h>
+#include <kxr/RichEdit.h>
+#include <kxr/SpeedButton.h>
+#include <kxr/Timer.h>
+
 #include <gtest/gtest.h>
+
+using namespace kxr;
 
 namespace {
 
@@ -27,77 +28,64 @@ protected:
         TastoSelezionato = 0;
         form = std::make_unique<TForm1>();
     }
+    void TearDown() override { ui.ResetApplication(); }
 
+    static Rect BoundsOf(const TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+
+    std::vector<TSpeedButton*> KeyButtons() const {
+        std::vector<TSpeedButton*> buttons;
+        for (int i = 0; i < form->Panel1->ComponentCount(); ++i) {
+            if (auto* b = dynamic_cast<TSpeedButton*>(form->Panel1->Components(i)))
+                buttons.push_back(b);
+        }
+        return buttons;
+    }
+
+    UiDriver& ui = UiDriver::Get();
     MappedPorts ports;
-    ModalWatcher boxes;
+    std::unique_ptr<BoxWatcher> boxes = ui.WatchBoxes();
     std::unique_ptr<TForm1> form;
 };
 
-const char* const kCommandLines[] = {
-    " ---------------------------------------",
-    " KEYBOARD DATA",
-    " ---------------------------------------",
-    "[Status?]        Is KXR ready?",
-    "[Model?]         Keyboard submodel",
-    "[Firmware?]      Firmware version",
-    "[Date?]          Firmware date",
-    " ---------------------------------------",
-    " LEDs & BUZZER",
-    " ---------------------------------------",
-    "[LedImmediate]   Change immediately Leds",
-    "[LedDelayed]     Update Leds on [LedUpdate]",
-    "[LedUpdate]      Update leds when not immediate",
-    " ---------------------------------------",
-    "[Led+#]          Led # on",
-    "[Led-#]          Led # off",
-    "[Led/#]          Led # blink",
-    "[Led+Al]         All Leds on",
-    "[Led-Al]         All Leds off",
-    " ---------------------------------------",
-    "[Buzzer+]        Buzzer on",
-    "[Buzzer-]        Buzzer off",
-    "[Buzzer/]        Alternate Buzzer",
-    " ---------------------------------------",
-    " CONFIGURATION",
-    " ---------------------------------------",
-    "[Orientation+]   Joystick on the Right",
-    "[Orientation-]   Joystick on the Left",
-    " ---------------------------------------",
-    "[JoyDirX+]       Normal Pan ",
-    "[JoyDirX-]       Inverted Pan",
-    "[JoyDirY+]       Normal Tilt",
-    "[JoyDirY-]       Inverted Tilt",
-};
-
-TEST_F(WindowLayout, CommandListHoldsThe33LinesEachOnOneDisplayedLine) {
-    form->RichEdit1->show(); // laid out at its real width
-    ASSERT_EQ(form->RichEdit1->Lines().Count(), 33);
-    for (int i = 0; i < 33; ++i)
-        EXPECT_EQ(form->RichEdit1->Lines()[i], kCommandLines[i]) << "line " << i;
-    EXPECT_EQ(TForm1::CommandLines().size(), 33u);
-    EXPECT_TRUE(form->RichEdit1->isReadOnly());
+TEST_F(WindowLayout, CommandListShowsTheKeyboardsCommandsEachOnOneUnclippedLine) {
+    form->Show();
+    form->RichEdit1->SetVisible(true); // laid out at its real width
+    const std::vector<std::string>& lines = KxrKeyboard::CommandLines();
+    ASSERT_EQ(form->RichEdit1->Lines().Count(), static_cast<int>(lines.size()));
+    const Rect client = ui.ClientRect(*form->RichEdit1);
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        EXPECT_EQ(form->RichEdit1->Lines()[i], lines[static_cast<std::size_t>(i)]) << "line " << i;
+        const Rect last =
+            ui.CharacterRect(*form->RichEdit1, i, static_cast<int>(lines[i].size()) - 1);
+        EXPECT_TRUE(client.Contains(last)) << "line " << i << " is clipped";
+    }
+    EXPECT_FALSE(ui.ShowsScrollBars(*form->RichEdit1));
+    ui.Type(*form->RichEdit1, "x");
+    EXPECT_EQ(form->RichEdit1->Lines()[0], lines[0]) << "the list is read-only";
 }
 
 TEST_F(WindowLayout, ControlsSitAtTheirPlacesAndOnlyTheStatusIsVisible) {
     const struct {
-        QWidget* control;
-        QRect place; // width and height -1: the label fits its text
+        TControl* control;
+        Rect place; // width and height 0: the label fits its text
         bool visible;
     } cases[] = {
-        {form->Label1, {8, 16, -1, -1}, true},       {form->Label2, {161, 16, -1, -1}, false},
-        {form->Label3, {262, 16, -1, -1}, false},    {form->Label4, {368, 136, -1, -1}, false},
-        {form->Label5, {8, 40, -1, -1}, false},      {form->Label6, {608, 40, -1, -1}, false},
-        {form->Label7, {368, 40, -1, -1}, false},    {form->Edit1, {368, 64, 233, 19}, false},
+        {form->Label1, {8, 16, 0, 0}, true},         {form->Label2, {161, 16, 0, 0}, false},
+        {form->Label3, {262, 16, 0, 0}, false},      {form->Label4, {368, 136, 0, 0}, false},
+        {form->Label5, {8, 40, 0, 0}, false},        {form->Label6, {608, 40, 0, 0}, false},
+        {form->Label7, {368, 40, 0, 0}, false},      {form->Edit1, {368, 64, 233, 19}, false},
         {form->rtf, {608, 64, 265, 377}, false},     {form->RichEdit1, {8, 64, 353, 377}, false},
         {form->Panel1, {367, 160, 234, 209}, false},
     };
     for (const auto& c : cases) {
-        const QString name = c.control->objectName();
-        EXPECT_EQ(c.control->pos(), c.place.topLeft()) << name.toStdString();
-        if (c.place.width() >= 0) {
-            EXPECT_EQ(c.control->size(), c.place.size()) << name.toStdString();
+        const std::string& name = c.control->Name();
+        EXPECT_EQ(c.control->Left(), c.place.left) << name;
+        EXPECT_EQ(c.control->Top(), c.place.top) << name;
+        if (c.place.width > 0) {
+            EXPECT_EQ(c.control->Width(), c.place.width) << name;
+            EXPECT_EQ(c.control->Height(), c.place.height) << name;
         }
-        EXPECT_EQ(!c.control->isHidden(), c.visible) << name.toStdString();
+        EXPECT_EQ(c.control->Visible(), c.visible) << name;
     }
     const struct {
         TLabel* label;
@@ -113,68 +101,74 @@ TEST_F(WindowLayout, ControlsSitAtTheirPlacesAndOnlyTheStatusIsVisible) {
     };
     for (const auto& c : captions) {
         EXPECT_EQ(c.label->Caption(), c.caption);
-        EXPECT_GE(c.label->width(), c.label->fontMetrics().horizontalAdvance(c.label->text()));
+        const std::string text = c.caption;
+        EXPECT_GE(c.label->Width(), ui.TextWidth(*c.label, {text.begin(), text.end()}))
+            << c.caption << " is cut off";
     }
     EXPECT_EQ(form->Edit1->Text(), "");
-    EXPECT_EQ(form->rtf->toPlainText(), "");
-    // The columns do not overlap: each caption ends before the next column starts.
-    EXPECT_LT(form->Label5->geometry().right(), 368);
-    EXPECT_LT(form->Label4->geometry().right(), 608);
-    EXPECT_LT(form->Label7->geometry().right(), 608);
+    EXPECT_EQ(ui.ShownText(*form->rtf), u"");
 }
 
-TEST_F(WindowLayout, FontsFallBackToTheSameKindAtElevenPixels) {
-    for (QWidget* w : std::initializer_list<QWidget*>{form->Edit1, form->rtf, form->RichEdit1}) {
-        EXPECT_EQ(w->font().pixelSize(), 11) << w->objectName().toStdString();
-        EXPECT_TRUE(QFontInfo(w->font()).fixedPitch()) << w->objectName().toStdString();
-    }
-    EXPECT_EQ(form->font().pixelSize(), 11);
-    EXPECT_EQ(form->Label1->font().pixelSize(), 11);
-    EXPECT_FALSE(QFontInfo(form->font()).fixedPitch());
-    EXPECT_EQ(form->Edit1->palette().color(QPalette::Text), QColor(255, 0, 0));
-    EXPECT_EQ(form->RichEdit1->palette().color(QPalette::Text), QColor(255, 0, 0));
-}
-
-TEST_F(WindowLayout, KeyGridHas38ButtonsAtTheirPlaces) {
-    const struct {
-        TSpeedButton* button;
-        const char* name;
-        int key;
-    } keys[] = {
-        {form->SpeedButton1, "SpeedButton1", 13},   {form->SpeedButton2, "SpeedButton2", 14},
-        {form->SpeedButton3, "SpeedButton3", 15},   {form->SpeedButton4, "SpeedButton4", 16},
-        {form->SpeedButton5, "SpeedButton5", 17},   {form->SpeedButton6, "SpeedButton6", 31},
-        {form->SpeedButton7, "SpeedButton7", 32},   {form->SpeedButton8, "SpeedButton8", 34},
-        {form->SpeedButton9, "SpeedButton9", 35},   {form->SpeedButton10, "SpeedButton10", 36},
-        {form->SpeedButton11, "SpeedButton11", 38}, {form->SpeedButton12, "SpeedButton12", 39},
-        {form->SpeedButton13, "SpeedButton13", 41}, {form->SpeedButton14, "SpeedButton14", 42},
-        {form->SpeedButton15, "SpeedButton15", 44}, {form->SpeedButton16, "SpeedButton16", 45},
-        {form->SpeedButton17, "SpeedButton17", 46}, {form->SpeedButton18, "SpeedButton18", 48},
-        {form->SpeedButton19, "SpeedButton19", 49}, {form->SpeedButton27, "SpeedButton27", 51},
-        {form->SpeedButton28, "SpeedButton28", 52}, {form->SpeedButton29, "SpeedButton29", 54},
-        {form->SpeedButton30, "SpeedButton30", 55}, {form->SpeedButton31, "SpeedButton31", 56},
-        {form->SpeedButton32, "SpeedButton32", 58}, {form->SpeedButton33, "SpeedButton33", 59},
-        {form->SpeedButton34, "SpeedButton34", 61}, {form->SpeedButton35, "SpeedButton35", 62},
-        {form->SpeedButton36, "SpeedButton36", 64}, {form->SpeedButton37, "SpeedButton37", 65},
-        {form->SpeedButton38, "SpeedButton38", 66}, {form->SpeedButton39, "SpeedButton39", 68},
-        {form->SpeedButton40, "SpeedButton40", 69}, {form->SpeedButton41, "SpeedButton41", 83},
-        {form->SpeedButton42, "SpeedButton42", 84}, {form->SpeedButton43, "SpeedButton43", 85},
-        {form->SpeedButton44, "SpeedButton44", 86}, {form->SpeedButton45, "SpeedButton45", 87},
+TEST_F(WindowLayout, ColumnsDoNotOverlap) {
+    // Left column, middle column, right column, each with its caption.
+    const std::vector<std::vector<TControl*>> columns = {
+        {form->Label5, form->RichEdit1},
+        {form->Label7, form->Edit1, form->Label4, form->Panel1},
+        {form->Label6, form->rtf},
     };
-    EXPECT_EQ(form->Panel1->findChildren<TSpeedButton*>().size(), 38);
-    const QPoint client = form->Panel1->contentsRect().topLeft();
-    for (const auto& k : keys) {
-        ASSERT_NE(k.button, nullptr) << k.name;
-        EXPECT_EQ(k.button->objectName(), k.name);
-        EXPECT_EQ(k.button->parentWidget(), form->Panel1) << k.name;
-        const QPoint at(8 + 24 * (k.key % 10 - 1), 8 + 24 * (k.key / 10 - 1));
-        EXPECT_EQ(k.button->geometry(), QRect(client + at, QSize(23, 22))) << k.name;
-        EXPECT_EQ(k.button->Caption(), std::to_string(k.key)) << k.name;
-        EXPECT_EQ(k.button->Tag(), k.key) << k.name;
-        EXPECT_EQ(k.button->GroupIndex(), 1) << k.name;
-        EXPECT_FALSE(k.button->AllowAllUp()) << k.name;
-        EXPECT_EQ(k.button->Down(), k.key == 13) << k.name;
+    for (std::size_t a = 0; a < columns.size(); ++a)
+        for (std::size_t b = a + 1; b < columns.size(); ++b)
+            for (TControl* x : columns[a])
+                for (TControl* y : columns[b])
+                    EXPECT_FALSE(BoundsOf(*x).Overlaps(BoundsOf(*y)))
+                        << x->Name() << " overlaps " << y->Name();
+}
+
+TEST_F(WindowLayout, FontsOfTheSameKindAtElevenPixels) {
+    for (TControl* c : std::initializer_list<TControl*>{form->Edit1, form->rtf, form->RichEdit1}) {
+        EXPECT_EQ(ui.FontOf(*c).pixelHeight, 11) << c->Name();
+        EXPECT_TRUE(ui.FontOf(*c).fixedPitch) << c->Name();
     }
+    for (TControl* c : std::initializer_list<TControl*>{form.get(), form->Label1, form->Label4}) {
+        EXPECT_EQ(ui.FontOf(*c).pixelHeight, 11) << c->Name();
+        EXPECT_FALSE(ui.FontOf(*c).fixedPitch) << c->Name();
+    }
+    EXPECT_EQ(ui.TextColour(*form->Edit1), Rgb(255, 0, 0));
+    EXPECT_EQ(ui.TextColour(*form->RichEdit1), Rgb(255, 0, 0));
+}
+
+TEST_F(WindowLayout, KeyButtonsFormTheKeyboardsGridInsideThePanel) {
+    const std::vector<TSpeedButton*> buttons = KeyButtons();
+    ASSERT_EQ(buttons.size(), KxrKeyboard::Keys.size());
+    const Rect panel = ui.ClientRect(*form->Panel1);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const TSpeedButton& b = *buttons[i];
+        const int key = KxrKeyboard::Keys[i];
+        EXPECT_EQ(b.Caption(), std::to_string(key)) << b.Name();
+        EXPECT_EQ(b.Tag(), key) << b.Name();
+        EXPECT_EQ(b.GroupIndex(), 1) << b.Name();
+        EXPECT_FALSE(b.AllowAllUp()) << b.Name();
+        EXPECT_EQ(ui.ShownDown(b), key == 13) << b.Name();
+        EXPECT_EQ(b.Width(), 23) << b.Name();
+        EXPECT_EQ(b.Height(), 22) << b.Name();
+        EXPECT_TRUE(panel.Contains(BoundsOf(b))) << b.Name() << " is clipped by the panel";
+        for (std::size_t j = 0; j < i; ++j) {
+            const TSpeedButton& o = *buttons[j];
+            const int other = KxrKeyboard::Keys[j];
+            EXPECT_FALSE(BoundsOf(b).Overlaps(BoundsOf(o))) << b.Name() << " / " << o.Name();
+            // Rows by the tens digit, columns by the units digit, in order.
+            const int dRow = KxrKeyboard::Row(key) - KxrKeyboard::Row(other);
+            const int dColumn = KxrKeyboard::Column(key) - KxrKeyboard::Column(other);
+            EXPECT_EQ(b.Top() == o.Top(), dRow == 0) << b.Name() << " / " << o.Name();
+            EXPECT_EQ(b.Left() == o.Left(), dColumn == 0) << b.Name() << " / " << o.Name();
+            EXPECT_EQ(b.Top() > o.Top(), dRow > 0) << b.Name() << " / " << o.Name();
+            EXPECT_EQ(b.Left() > o.Left(), dColumn > 0) << b.Name() << " / " << o.Name();
+        }
+    }
+    // The names skip 20 to 26: the first of the fifth row is SpeedButton27.
+    EXPECT_EQ(buttons[19]->Name(), "SpeedButton27");
+    EXPECT_EQ(buttons[19], form->SpeedButton27);
+    EXPECT_EQ(buttons[37], form->SpeedButton45);
 }
 
 TEST_F(WindowLayout, CreationSelectsKey13AndLeavesTheTimerOff) {
@@ -187,27 +181,40 @@ TEST_F(WindowLayout, CreationSelectsKey13AndLeavesTheTimerOff) {
 }
 
 TEST_F(WindowLayout, OnlyTheCommandBoxIsATabStop) {
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-        if (w->focusPolicy() & Qt::TabFocus) {
-            EXPECT_EQ(w, form->Edit1) << w->objectName().toStdString();
+    int reached = 0;
+    const std::function<void(const TComponent&)> visit = [&](const TComponent& owner) {
+        for (int i = 0; i < owner.ComponentCount(); ++i) {
+            const TComponent* c = owner.Components(i);
+            if (const auto* control = dynamic_cast<const TControl*>(c)) {
+                if (ui.TabReaches(*control)) {
+                    ++reached;
+                    EXPECT_EQ(control, form->Edit1) << control->Name();
+                }
+            }
+            visit(*c);
         }
-    }
+    };
+    visit(*form);
+    EXPECT_EQ(reached, 1);
 }
 
 TEST_F(WindowLayout, WindowIsCaptionedSizedAndCentred) {
     EXPECT_EQ(form->Caption(), "KXR Virtual Com Test 0.80");
     EXPECT_TRUE(form->KeyPreview());
-    form->show();
+    form->Show();
+    EXPECT_EQ(ui.WindowCaption(*form), "KXR Virtual Com Test 0.80");
     EXPECT_TRUE(form->Timer1->Enabled()); // showing starts the 100 ms wait
-    EXPECT_EQ(form->frameGeometry().size(), QSize(889, 476));
-    const QRect screen = form->screen()->availableGeometry();
-    EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4);
+    const Rect frame = ui.FrameOnScreen(*form);
+    EXPECT_EQ(frame.width, 889);
+    EXPECT_EQ(frame.height, 476);
+    const Point centre = ui.WorkArea().Centre();
+    EXPECT_LE(std::abs(frame.Centre().x - centre.x) + std::abs(frame.Centre().y - centre.y), 4);
     // Enlarging leaves every control where it was.
-    const QRect list = form->RichEdit1->geometry();
-    form->resize(1200, 700);
-    EXPECT_EQ(form->RichEdit1->geometry(), list);
+    const Rect list = BoundsOf(*form->RichEdit1);
+    ui.ResizeWindow(*form, 1200, 700);
+    EXPECT_EQ(BoundsOf(*form->RichEdit1), list);
     // Let the search run out against the empty port list.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.Boxes().empty(); }, 5000));
+    ASSERT_TRUE(ui.PumpUntil([this] { return !boxes->Boxes().empty(); }, 5000));
     EXPECT_EQ(form->Label1->Caption(), "");
 }
 

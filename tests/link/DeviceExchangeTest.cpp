@@ -1,28 +1,27 @@
 #include "DeviceExchange.h"
 
-#include "AfComPort.h"
-#include "Application.h"
-#include "Exceptions.h"
-#include "Label.h"
 #include "Pty.h"
-#include "RichEdit.h"
 #include "ScriptedPeer.h"
 #include "TrafficLog.h"
+#include "UiDriver.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTextBlock>
-#include <QTimer>
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Exceptions.h>
+#include <kxr/Form.h>
+#include <kxr/Label.h>
+#include <kxr/RichEdit.h>
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <thread>
 
 using namespace std::chrono_literals;
+using namespace kxr;
 
 namespace {
 
-// What the exchange needs of the main window: a visible log view, the two labels and the
-// port, opened on a pseudo-terminal whose other end plays the keyboard.
+// What the exchange needs of the main window: a visible log view, the two labels and the port,
+// opened on a pseudo-terminal whose other end plays the keyboard.
 class DeviceExchangeTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -31,12 +30,15 @@ protected:
                 return pty.SlavePath();
             return std::nullopt;
         });
-        rtf.resize(400, 300);
-        rtf.show();
+        form.SetBounds(0, 0, 600, 400);
+        rtf.SetBounds(0, 40, 400, 300);
+        label2.SetBounds(0, 0, 46, 13);
+        label3.SetBounds(100, 0, 46, 13);
         label2.SetCaption("click here");
         label3.SetCaption("click here");
-        exchange.Connect();
+        form.Show();
         UltimaRisposta.clear();
+        port.SetName("ComPort");
         port.SetComNumber(3);
         port.Open();
     }
@@ -46,28 +48,20 @@ protected:
         TAfComPort::SetDeviceResolver({});
     }
 
-    // Handles messages until `done` holds or `limit` passes.
-    template <typename Done> bool PumpUntil(Done done, std::chrono::milliseconds limit = 2s) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > limit.count())
-                return false;
-            Application->ProcessMessages();
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+    std::string Shown() {
+        const std::u16string text = ui.ShownText(rtf);
+        return std::string(text.begin(), text.end());
     }
 
-    std::string Shown() const { return rtf.toPlainText().toStdString(); }
-
+    UiDriver& ui = UiDriver::Get();
     Pty pty;
-    TRichEdit rtf;
-    TLabel label2;
-    TLabel label3;
-    TAfComPort port;
+    TForm form;
+    TRichEdit& rtf = *new TRichEdit(&form);
+    TLabel& label2 = *new TLabel(&form);
+    TLabel& label3 = *new TLabel(&form);
+    TAfComPort port{nullptr};
     TrafficLog log{rtf};
-    DeviceExchange exchange{port, log, label2, label3};
+    DeviceExchange exchange{port, &log};
 };
 
 TEST_F(DeviceExchangeTest, ReplyWithinTheWaitPasses) {
@@ -86,7 +80,7 @@ TEST_F(DeviceExchangeTest, LateReplyFailsThenLandsInTheBufferAndTheLog) {
     EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
     EXPECT_EQ(UltimaRisposta, "");
     EXPECT_EQ(Shown(), "");
-    ASSERT_TRUE(PumpUntil([] { return !UltimaRisposta.empty(); }));
+    ASSERT_TRUE(ui.PumpUntil([] { return !UltimaRisposta.empty(); }));
     EXPECT_EQ(UltimaRisposta, "[Ready]");
     EXPECT_EQ(Shown(), "[Ready]\n");
 }
@@ -101,7 +95,7 @@ TEST_F(DeviceExchangeTest, CrLfAfterTheFrameFails) {
 TEST_F(DeviceExchangeTest, PiecesThatCameDuringTheWaitAreOneBlock) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Firmware?]", {{20ms, "[Firm"}, {40ms, "ware=2.10]"}});
-    exchange.RichiediFirmware();
+    exchange.RichiediFirmware(label2);
     EXPECT_EQ(UltimaRisposta, "[Firmware=2.10]");
     EXPECT_EQ(label2.Caption(), "Firmware: ver 2.10");
 }
@@ -112,14 +106,14 @@ TEST_F(DeviceExchangeTest, ReplyInTwoEventsFailsKeepingOnlyTheLastPart) {
     // The rest of the reply comes in while the first event is being handled, so the
     // same message pump raises a second event for it before the test.
     int events = 0;
-    port.OnDataRecived = [&](TAfComPort* sender, unsigned count) {
+    port.OnDataRecived = [&](TObject* sender, unsigned count) {
         exchange.ComPortDataRecived(sender, count);
         if (++events == 1) {
             pty.Write("mware=2.10]");
-            std::this_thread::sleep_for(20ms);
+            EXPECT_TRUE(pty.WaitUntilWaiting(11));
         }
     };
-    exchange.RichiediFirmware();
+    exchange.RichiediFirmware(label2);
     EXPECT_EQ(events, 2);
     EXPECT_EQ(UltimaRisposta, "mware=2.10]");
     EXPECT_EQ(label2.Caption(), "click here");
@@ -143,9 +137,9 @@ TEST_F(DeviceExchangeTest, LabelQueriesShowPrefixAndValue) {
          }) {
         peer.AnswerOnce(c.query, {{20ms, c.reply}});
         if (c.query == "[Firmware?]")
-            exchange.RichiediFirmware();
+            exchange.RichiediFirmware(label2);
         else
-            exchange.RichiediNumeroSeriale();
+            exchange.RichiediNumeroSeriale(label3);
         EXPECT_EQ(label2.Caption(), c.firmwareCaption) << c.reply;
         EXPECT_EQ(label3.Caption(), c.serialCaption) << c.reply;
     }
@@ -154,8 +148,8 @@ TEST_F(DeviceExchangeTest, LabelQueriesShowPrefixAndValue) {
 
 TEST_F(DeviceExchangeTest, NoReplyLeavesTheLabelAlone) {
     ScriptedPeer peer(pty);
-    exchange.RichiediFirmware();
-    exchange.RichiediNumeroSeriale();
+    exchange.RichiediFirmware(label2);
+    exchange.RichiediNumeroSeriale(label3);
     EXPECT_EQ(label2.Caption(), "click here");
     EXPECT_EQ(label3.Caption(), "click here");
     EXPECT_EQ(Shown(), "");
@@ -164,7 +158,7 @@ TEST_F(DeviceExchangeTest, NoReplyLeavesTheLabelAlone) {
 TEST_F(DeviceExchangeTest, BytesWaitingBeforeAQueryArePurgedUnlogged) {
     // Unread bytes in the driver: written while no message was handled.
     pty.Write("[Stale]");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(pty.WaitUntilWaiting(7));
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Status?]", {{30ms, "[Ready]"}});
     EXPECT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
@@ -177,8 +171,8 @@ TEST_F(DeviceExchangeTest, TxComandoSendsExactlyTheFrameAndLogsItRed) {
     EXPECT_EQ(pty.ReadAtLeast(8, 2s), "[Led+13]");
     EXPECT_EQ(pty.ReadFor(100ms), "");
     EXPECT_EQ(Shown(), "[Led+13]");
-    const QTextCharFormat format = rtf.document()->begin().begin().fragment().charFormat();
-    EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
+    for (const TColor colour : ui.ShownColours(rtf))
+        EXPECT_EQ(colour, Rgb(255, 0, 0));
 }
 
 TEST_F(DeviceExchangeTest, TxComandoLeavesBeforeAnyMessageIsHandled) {
@@ -197,7 +191,7 @@ TEST_F(DeviceExchangeTest, ReplyToACommandContinuesItsLogLine) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Model?]", {{10ms, "[Model=X1]"}});
     exchange.TxComando("Model?");
-    ASSERT_TRUE(PumpUntil([] { return !UltimaRisposta.empty(); }));
+    ASSERT_TRUE(ui.PumpUntil([] { return !UltimaRisposta.empty(); }));
     EXPECT_EQ(Shown(), "[Model?][Model=X1]\n");
 }
 
@@ -219,12 +213,12 @@ TEST_F(DeviceExchangeTest, ZeroByteInAReplyIsKeptExactly) {
                             "5]",
                             14);
     peer.AnswerOnce("[Firmware?]", {{20ms, reply}});
-    exchange.RichiediFirmware();
+    exchange.RichiediFirmware(label2);
     EXPECT_EQ(UltimaRisposta, reply);
     EXPECT_EQ(label2.Caption(), std::string("Firmware: ver 1\0"
                                             "5",
                                             17));
-    EXPECT_EQ(rtf.toPlainText().toStdU16String(), u"[Firmware=1\u24005]\n");
+    EXPECT_EQ(ui.ShownText(rtf), u"[Firmware=1\u24005]\n");
 }
 
 double CpuSeconds() {
@@ -253,9 +247,7 @@ TEST_P(DeadLineTest, DeviceGoingAwayLeavesADeadLine) {
     // The hung-up line must not keep the user-interface thread busy: a second of the main
     // loop, which sleeps while nothing happens.
     const double cpuBefore = CpuSeconds();
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    ui.PumpFor(1000);
     EXPECT_LT(CpuSeconds() - cpuBefore, 0.3) << "busy loop on a dead line";
 
     // Commands still go to the log and fill the send queue, which nothing empties; a query

@@ -1,11 +1,13 @@
 #include "TrafficLog.h"
 
-#include "RichEdit.h"
+#include "UiDriver.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QTextBlock>
+#include <kxr/Form.h>
+#include <kxr/RichEdit.h>
+
 #include <gtest/gtest.h>
+
+using namespace kxr;
 
 namespace {
 
@@ -13,30 +15,20 @@ namespace {
 class TrafficLogTest : public testing::Test {
 protected:
     void SetUp() override {
-        QFont font("DejaVu Sans Mono");
-        font.setStyleHint(QFont::Monospace);
-        font.setPixelSize(11);
-        rtf.setFont(font);
+        form.SetBounds(0, 0, 400, 300);
+        rtf.SetBounds(0, 0, 300, 200);
+        rtf.SetFont({"Lucida Console", 11, clBtnText});
         rtf.SetReadOnly(true);
         rtf.SetWordWrap(true);
         rtf.SetScrollBars(TScrollStyle::ssNone);
-        rtf.resize(300, 200);
-        rtf.show();
+        form.Show();
     }
 
-    std::u16string Shown() const { return rtf.toPlainText().toStdU16String(); }
+    std::u16string Shown() { return ui.ShownText(rtf); }
 
-    // The colour of every character of the text, in order (paragraph breaks left out).
-    std::vector<QColor> Colours() const {
-        std::vector<QColor> colours;
-        for (QTextBlock b = rtf.document()->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                for (int i = 0; i < it.fragment().length(); ++i)
-                    colours.push_back(it.fragment().charFormat().foreground().color());
-        return colours;
-    }
-
-    TRichEdit rtf;
+    UiDriver& ui = UiDriver::Get();
+    TForm form;
+    TRichEdit& rtf = *new TRichEdit(&form);
     TrafficLog log{rtf};
 };
 
@@ -51,10 +43,10 @@ TEST_F(TrafficLogTest, RedStaysOnItsLineAndBlueEndsIt) {
     EXPECT_EQ(Shown(), u"[Led+13][Ok]\n[Buzzer+]");
     EXPECT_EQ(rtf.Lines().Count(), 2);
 
-    const std::vector<QColor> colours = Colours();
+    const std::vector<TColor> colours = ui.ShownColours(rtf);
     ASSERT_EQ(colours.size(), 8u + 4u + 9u);
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        const QColor want = (i >= 8 && i < 12) ? QColor(0, 0, 255) : QColor(255, 0, 0);
+        const TColor want = (i >= 8 && i < 12) ? Rgb(0, 0, 255) : Rgb(255, 0, 0);
         EXPECT_EQ(colours[i], want) << "character " << i;
     }
 }
@@ -82,10 +74,10 @@ TEST_F(TrafficLogTest, EmptyBlueEntryIsALineBreakAlone) {
 }
 
 TEST_F(TrafficLogTest, NothingWhileHiddenAndNothingLater) {
-    rtf.hide();
+    rtf.SetVisible(false);
     log.Log("[Status?]", clRed);
     log.Log("[Ready]", clBlue);
-    rtf.show();
+    rtf.SetVisible(true);
     EXPECT_EQ(Shown(), u"");
     log.Log("x", clRed);
     EXPECT_EQ(Shown(), u"x");
@@ -96,7 +88,7 @@ TEST_F(TrafficLogTest, MarkupIsShownAsTyped) {
                              "<!-- c --><img src=x>", "&lt;&#65;"}) {
         rtf.Clear();
         log.Log(text, clRed);
-        EXPECT_EQ(rtf.toPlainText().toStdString(), text);
+        EXPECT_EQ(Shown(), std::u16string(text, text + std::char_traits<char>::length(text)));
     }
 }
 
@@ -155,7 +147,9 @@ TEST_F(TrafficLogTest, TrimRemovesOnlyTheTopRowOfAWrappedEntry) {
     EXPECT_EQ(rtf.Lines().Count(), 33);
     EXPECT_EQ(rtf.Lines()[0], secondRow);
     // The rest of the entry is still one paragraph, its first row gone.
-    EXPECT_EQ(rtf.document()->begin().text().toStdString(), longEntry.substr(firstRow.size()));
+    const std::u16string shown = Shown();
+    const std::string rest = longEntry.substr(firstRow.size());
+    EXPECT_EQ(shown.substr(0, shown.find(u'\n')), std::u16string(rest.begin(), rest.end()));
 }
 
 TEST_F(TrafficLogTest, EveryEntryGoesToTheEndWhateverTheUserSelected) {

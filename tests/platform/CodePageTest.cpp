@@ -1,8 +1,9 @@
-#include "CodePage.h"
-
-#include "ControlMarkers.h"
+#include <kxr/CodePage.h>
+#include <kxr/ControlMarkers.h>
 
 #include <gtest/gtest.h>
+
+using namespace kxr;
 
 namespace {
 

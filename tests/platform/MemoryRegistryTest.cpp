@@ -1,8 +1,10 @@
-#include "MemoryRegistry.h"
+#include <kxr/MemoryRegistry.h>
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using namespace kxr;
 
 namespace {
 

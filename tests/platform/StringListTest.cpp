@@ -1,11 +1,12 @@
-#include "StringList.h"
-
-#include "StringCompare.h"
+#include <kxr/StringCompare.h>
+#include <kxr/StringList.h>
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using namespace kxr;
 
 namespace {
 

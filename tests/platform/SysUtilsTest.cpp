@@ -1,11 +1,12 @@
-#include "SysUtils.h"
-
-#include "Exceptions.h"
+#include <kxr/Exceptions.h>
+#include <kxr/SysUtils.h>
 
 #include <climits>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+
+using namespace kxr;
 
 namespace {
 

@@ -1,15 +1,18 @@
 // Registry-backed cases of the port list and of TRegistry, written once over RegistryFixture:
 // the same table runs on the in-memory registry and on a real one.
 #include "CommPortList.h"
-#include "Exceptions.h"
-#include "Registry.h"
 #include "RegistryFixture.h"
-#include "StringList.h"
+
+#include <kxr/Exceptions.h>
+#include <kxr/Registry.h>
+#include <kxr/StringList.h>
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace kxr;
 
 namespace {
 

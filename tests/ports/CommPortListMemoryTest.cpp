@@ -1,16 +1,19 @@
 // Port list cases that need the in-memory registry: the choice of source by OS version, and
 // registry values that change or fail between their type test and their read.
 #include "CommPortList.h"
-#include "Exceptions.h"
-#include "MemoryRegistry.h"
-#include "Registry.h"
-#include "StringList.h"
-#include "WinVersion.h"
+
+#include <kxr/Exceptions.h>
+#include <kxr/MemoryRegistry.h>
+#include <kxr/Registry.h>
+#include <kxr/StringList.h>
+#include <kxr/WinVersion.h>
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace kxr;
 
 namespace {
 

@@ -1,5 +1,8 @@
-#include "MemoryRegistry.h"
 #include "RegistryFixture.h"
+
+#include <kxr/MemoryRegistry.h>
+
+using namespace kxr;
 
 namespace {
 

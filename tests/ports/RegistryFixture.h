@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegistryBackend.h"
+#include <kxr/RegistryBackend.h>
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +25,7 @@ public:
     virtual void SetValue(const std::string& keyPath, const std::string& name, std::uint32_t type,
                           const std::string& data) = 0;
     // The registry to read.
-    virtual std::shared_ptr<RegistryBackend> Backend() = 0;
+    virtual std::shared_ptr<kxr::RegistryBackend> Backend() = 0;
 };
 
 // Each test program links one definition: the in-memory one, or the real registry's.

@@ -4,11 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 // The keyboard's side of a pseudo-terminal, on a thread of its own: it records every byte the
@@ -39,16 +38,9 @@ public:
     // Waits until `count` bytes came since the last clear, or `limit` passes.
     std::string WaitFor(std::size_t count,
                         std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            {
-                std::lock_guard lock(mutex_);
-                if (received_.size() >= count)
-                    return received_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return Received();
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, limit, [&] { return received_.size() >= count; });
+        return received_;
     }
     // Stops reading, so that the master side can be closed under a quiet peer.
     void Stop() {
@@ -74,17 +66,14 @@ protected:
 private:
     void Run() {
         while (!stop_) {
-            pollfd p{pty_.MasterFd(), POLLIN, 0};
-            if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN))
-                continue;
-            char buf[4096];
-            const ssize_t n = ::read(pty_.MasterFd(), buf, sizeof buf);
-            if (n <= 0)
+            std::string got;
+            if (!pty_.WaitRead(got, std::chrono::milliseconds(5)))
                 continue;
             std::vector<Write> play;
             {
                 std::lock_guard lock(mutex_);
-                received_.append(buf, static_cast<std::size_t>(n));
+                received_ += got;
+                arrived_.notify_all();
                 play = Answer(received_);
             }
             for (const Write& w : play) {
@@ -96,6 +85,7 @@ private:
 
     Pty& pty_;
     std::string received_;
+    std::condition_variable arrived_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -1,11 +1,14 @@
 #include "Pty.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 Pty::Pty() {
@@ -45,9 +48,12 @@ void Pty::Write(const std::string& bytes) {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+} // namespace
 
-// Reads what is there within `wait`; false when nothing came or the line is gone.
-bool ReadSome(int fd, std::string& out, std::chrono::milliseconds wait) {
+bool Pty::WaitRead(std::string& out, std::chrono::milliseconds wait) {
+    const int fd = master_;
+    if (fd < 0)
+        return false;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN))
         return false;
@@ -58,12 +64,11 @@ bool ReadSome(int fd, std::string& out, std::chrono::milliseconds wait) {
     out.append(buf, static_cast<std::size_t>(n));
     return true;
 }
-} // namespace
 
 std::string Pty::ReadFor(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
     std::string out;
     auto end = Clock::now() + limit;
-    while (Clock::now() < end && ReadSome(master_, out, quiet)) {
+    while (Clock::now() < end && WaitRead(out, quiet)) {
     }
     return out;
 }
@@ -72,7 +77,7 @@ std::string Pty::ReadAtLeast(std::size_t count, std::chrono::milliseconds limit)
     std::string out;
     auto end = Clock::now() + limit;
     while (out.size() < count && Clock::now() < end)
-        ReadSome(master_, out, std::chrono::milliseconds(20));
+        WaitRead(out, std::chrono::milliseconds(20));
     return out;
 }
 
@@ -86,4 +91,45 @@ void Pty::CloseSlave() {
     if (slave_ >= 0)
         ::close(slave_);
     slave_ = -1;
+}
+
+Pty::Settings Pty::LineSettings() const {
+    termios tio{};
+    // On a pseudo-terminal the master reports the settings of its slave.
+    if (tcgetattr(master_, &tio) != 0)
+        return {};
+    Settings s;
+    s.baud = cfgetospeed(&tio) == B115200 && cfgetispeed(&tio) == B115200 ? 115200u : 0u;
+    s.dataBits = (tio.c_cflag & CSIZE) == CS8 ? 8 : (tio.c_cflag & CSIZE) == CS7 ? 7 : 0;
+    s.parity = tio.c_cflag & PARENB;
+    s.twoStopBits = tio.c_cflag & CSTOPB;
+    s.hardwareFlow = tio.c_cflag & CRTSCTS;
+    s.softwareFlow = tio.c_iflag & (IXON | IXOFF | IXANY);
+    s.raw = (tio.c_cflag & CREAD) &&
+            !(tio.c_iflag & (ISTRIP | INLCR | IGNCR | ICRNL | INPCK | PARMRK)) &&
+            !(tio.c_oflag & OPOST) && !(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+    return s;
+}
+
+bool Pty::WaitUntilWaiting(std::size_t count, std::chrono::milliseconds limit) {
+    // This object keeps its own descriptor of the slave side open: the bytes that wait in the
+    // terminal's input queue are the ones the side under test has not read yet.
+    const auto end = Clock::now() + limit;
+    for (;;) {
+        int waiting = 0;
+        if (slave_ >= 0 && ::ioctl(slave_, FIONREAD, &waiting) == 0 &&
+            static_cast<std::size_t>(waiting) >= count)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (waiting > 0) {
+            // Some came; the rest is on its way through the terminal.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        pollfd p{slave_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) < 0)
+            return false;
+    }
 }

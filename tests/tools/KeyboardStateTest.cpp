@@ -77,7 +77,7 @@ TEST_P(KeyboardLeds, ShowsWhatTheCommandsSet) {
     KeyboardState state;
     for (const std::string& cmd : c.commands)
         state.Apply(cmd);
-    for (int key : KeyGrid::kKeys) {
+    for (int key : KxrKeyboard::Keys) {
         Led shown = Led::Off;
         for (auto [k, v] : c.shown)
             if (k == key)

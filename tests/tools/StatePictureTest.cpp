@@ -34,7 +34,7 @@ TEST(StatePicture, DrawsEveryKeyAtItsRowAndColumn) {
     EXPECT_EQ(lines[2], "");     // row 2 has no keys
     EXPECT_EQ(lines[7], "");     // nor has row 7
     int cells = 0;
-    for (int key : KeyGrid::kKeys) {
+    for (int key : KxrKeyboard::Keys) {
         EXPECT_EQ(CellOf(picture, key), " " + std::to_string(key) + " ") << key;
         ++cells;
     }

@@ -1,9 +1,11 @@
 // Bytes and characters in the system's ANSI code page.
-#include "CodePage.h"
+#include <kxr/CodePage.h>
 
 #include <gtest/gtest.h>
 #include <string>
 #include <windows.h>
+
+using namespace kxr;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "ComDevicePath.h"
+#include <kxr/ComDevicePath.h>
 
 #include <gtest/gtest.h>
 #include <ostream>
+
+using namespace kxr;
 
 namespace {
 

@@ -1,8 +1,9 @@
 // The port list on the system's own registry, under Wine: what Wine maps as COM ports (from
 // the machine's serial devices and its port map HKLM\Software\Wine\Ports) must come out.
-#include "ComDevicePath.h"
 #include "CommPortList.h"
-#include "StringList.h"
+
+#include <kxr/ComDevicePath.h>
+#include <kxr/StringList.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 #include <windows.h>
+
+using namespace kxr;
 
 namespace {
 

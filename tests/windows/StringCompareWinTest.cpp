@@ -1,12 +1,14 @@
 // The port-name order and equality with the system's own CompareStringA (user locale, case
 // ignored), as the port list and the device search use them.
-#include "StringCompare.h"
-#include "StringList.h"
+#include <kxr/StringCompare.h>
+#include <kxr/StringList.h>
 
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
+
+using namespace kxr;
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "WinRegistryFixture.h"
 
-#include "WinRegistry.h"
-
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <windows.h>
+
+using namespace kxr;
 
 namespace {
 
@@ -90,7 +90,7 @@ void WinRegistryFixture::SetValue(const std::string& keyPath, const std::string&
 }
 
 std::shared_ptr<RegistryBackend> WinRegistryFixture::Backend() {
-    return std::make_shared<WinRegistry>();
+    return CreateSystemRegistryBackend();
 }
 
 std::unique_ptr<RegistryFixture> MakeRegistryFixture() {

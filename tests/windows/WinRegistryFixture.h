@@ -22,7 +22,7 @@ public:
     void AddKey(const std::string& path) override;
     void SetValue(const std::string& keyPath, const std::string& name, std::uint32_t type,
                   const std::string& data) override;
-    std::shared_ptr<RegistryBackend> Backend() override;
+    std::shared_ptr<kxr::RegistryBackend> Backend() override;
 
     // The scratch key, as an absolute path.
     const std::string& ScratchPath() const { return scratch_; }

@@ -1,14 +1,17 @@
 // TRegistry on the real registry gives names in the registry's own enumeration order, whatever
 // that is: Wine sorts values by name, Windows keeps the order they were created in. Neither is
 // reordered on the way.
-#include "Registry.h"
-#include "StringList.h"
 #include "WinRegistryFixture.h"
+
+#include <kxr/Registry.h>
+#include <kxr/StringList.h>
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include <windows.h>
+
+using namespace kxr;
 
 namespace {
 

@@ -1,10 +1,13 @@
 // The version query on the system itself, through the stand-in and straight from Windows.
 #include "CommPortList.h"
-#include "WinVersion.h"
+
+#include <kxr/WinVersion.h>
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <windows.h>
+
+using namespace kxr;
 
 namespace {
 

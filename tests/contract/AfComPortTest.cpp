@@ -1,16 +1,18 @@
-#include "AfComPort.h"
-
-#include "Application.h"
-#include "Exceptions.h"
+// The serial component over a pseudo-terminal whose other end the test plays.
 #include "Pty.h"
-#include "Sleep.h"
+#include "UiDriver.h"
 
-#include <QElapsedTimer>
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Exceptions.h>
+#include <kxr/Sleep.h>
+
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
-#include <termios.h>
-#include <thread>
 
 using namespace std::chrono_literals;
+using namespace kxr;
 
 namespace {
 
@@ -24,6 +26,7 @@ protected:
                 return std::string("/nonexistent/kxr-test-device");
             return std::nullopt;
         });
+        port.SetName("ComPort");
     }
     void TearDown() override { TAfComPort::SetDeviceResolver({}); }
 
@@ -33,26 +36,20 @@ protected:
         ASSERT_TRUE(port.Active());
     }
 
-    template <typename Done> bool PumpUntil(Done done, std::chrono::milliseconds limit = 2s) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > limit.count())
-                return false;
-            Application->ProcessMessages();
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    }
-
+    UiDriver& ui = UiDriver::Get();
     Pty pty;
-    TAfComPort port;
+    TAfComPort port{nullptr};
 };
 
 TEST_F(AfComPortTest, OpenFailsCleanlyWithoutADevice) {
     for (const std::uint16_t number : {0, 6, 7, 256}) {
         port.SetComNumber(number);
-        EXPECT_THROW(port.Open(), EAfComPortCoreError) << number;
+        try {
+            port.Open();
+            ADD_FAILURE() << "COM" << number << " opened";
+        } catch (const EAfComPortCoreError& e) {
+            EXPECT_EQ(e.Why(), EAfComPortCoreError::Reason::NoSuchDevice) << number;
+        }
         EXPECT_FALSE(port.Active()) << number;
     }
 }
@@ -66,26 +63,19 @@ TEST_F(AfComPortTest, OpensAPseudoTerminalDespiteItsMissingModemLines) {
 
 TEST_F(AfComPortTest, OpenAppliesTheLineSettings) {
     OpenOn5();
-    termios tio{};
-    // On a pseudo-terminal the master reports the settings of its slave.
-    ASSERT_EQ(tcgetattr(pty.MasterFd(), &tio), 0);
-    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B115200));
-    EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B115200));
-    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_FALSE(tio.c_cflag & PARENB);
-    EXPECT_FALSE(tio.c_cflag & CSTOPB);
-    EXPECT_FALSE(tio.c_cflag & CRTSCTS);
-    EXPECT_TRUE(tio.c_cflag & CREAD);
-    EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF | IXANY));
-    // Binary: no byte is translated, stripped or taken as a signal or a line edit.
-    EXPECT_FALSE(tio.c_iflag & (ISTRIP | INLCR | IGNCR | ICRNL | INPCK | PARMRK));
-    EXPECT_FALSE(tio.c_oflag & OPOST);
-    EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+    const Pty::Settings s = pty.LineSettings();
+    EXPECT_EQ(s.baud, 115200u);
+    EXPECT_EQ(s.dataBits, 8);
+    EXPECT_FALSE(s.parity);
+    EXPECT_FALSE(s.twoStopBits);
+    EXPECT_FALSE(s.hardwareFlow);
+    EXPECT_FALSE(s.softwareFlow);
+    EXPECT_TRUE(s.raw) << "binary: no byte translated, stripped or taken as a signal";
 }
 
 TEST_F(AfComPortTest, OpenIsExclusive) {
     OpenOn5();
-    TAfComPort other;
+    TAfComPort other(nullptr);
     other.SetComNumber(5);
     EXPECT_THROW(other.Open(), EAfComPortCoreError);
     EXPECT_FALSE(other.Active());
@@ -110,6 +100,7 @@ TEST_F(AfComPortTest, ClosedPortRefusesWritesAndReadsNothing) {
     port.PurgeRx();
     port.PurgeTx();
     port.Close();
+    EXPECT_FALSE(port.Active());
 }
 
 TEST_F(AfComPortTest, WriteLeavesAtOnceByteForByte) {
@@ -138,35 +129,37 @@ TEST_F(AfComPortTest, WholeSendQueueFitsOneByteMoreDoesNot) {
 
 TEST_F(AfComPortTest, ReadTakesEverythingWaitingWithoutAnyMessage) {
     OpenOn5();
-    pty.Write(std::string("[A\0B]", 5));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(port.ReadString(), std::string("[A\0B]", 5));
+    const std::string block("[A\0B]", 5);
+    pty.Write(block);
+    ASSERT_TRUE(pty.WaitUntilWaiting(block.size()));
+    EXPECT_EQ(port.ReadString(), block);
     EXPECT_EQ(port.ReadString(), "");
 }
 
 TEST_F(AfComPortTest, ReceivePurgeDropsWaitingBytes) {
     OpenOn5();
     pty.Write("[Old]");
-    std::this_thread::sleep_for(50ms);
-    Application->ProcessMessages(); // taken into the component, unread
+    ASSERT_TRUE(pty.WaitUntilWaiting(5));
+    Application->ProcessMessages(); // no handler: taken in by the component, unread
     port.PurgeRx();
     pty.Write("[New]");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(pty.WaitUntilWaiting(5));
     EXPECT_EQ(port.ReadString(), "[New]");
 }
 
 TEST_F(AfComPortTest, EventsRunOnlyWhileMessagesAreHandled) {
     OpenOn5();
     std::vector<std::string> blocks;
-    port.OnDataRecived = [&](TAfComPort* sender, unsigned) {
+    port.OnDataRecived = [&](TObject* sender, unsigned) {
         EXPECT_EQ(sender, &port);
         blocks.push_back(port.ReadString());
     };
     pty.Write("[Fir");
-    Sleep(60);
+    SleepFor(60);
     pty.Write("mware=1]");
-    Sleep(60);
-    EXPECT_TRUE(blocks.empty()) << "an event ran during Sleep";
+    ASSERT_TRUE(pty.WaitUntilWaiting(12));
+    SleepFor(60);
+    EXPECT_TRUE(blocks.empty()) << "an event ran during the sleep";
     Application->ProcessMessages();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0], "[Firmware=1]");
@@ -177,20 +170,20 @@ TEST_F(AfComPortTest, OneEventAtATime) {
     int depth = 0;
     int maxDepth = 0;
     std::string got;
-    port.OnDataRecived = [&](TAfComPort*, unsigned) {
+    port.OnDataRecived = [&](TObject*, unsigned) {
         ++depth;
         maxDepth = std::max(maxDepth, depth);
         got += port.ReadString();
         if (got.size() == 1) {
             // More comes while this handler runs and handles messages itself.
             pty.Write("b");
-            std::this_thread::sleep_for(30ms);
+            EXPECT_TRUE(pty.WaitUntilWaiting(1));
             Application->ProcessMessages();
         }
         --depth;
     };
     pty.Write("a");
-    ASSERT_TRUE(PumpUntil([&] { return got.size() >= 2; }));
+    ASSERT_TRUE(ui.PumpUntil([&] { return got.size() >= 2; }));
     EXPECT_EQ(got, "ab");
     EXPECT_EQ(maxDepth, 1);
 }
@@ -198,34 +191,36 @@ TEST_F(AfComPortTest, OneEventAtATime) {
 TEST_F(AfComPortTest, UnreadBytesAreAnnouncedAgainAfterAQuietTime) {
     OpenOn5();
     std::vector<unsigned> counts;
-    QElapsedTimer since;
-    qint64 gap = 0;
-    port.OnDataRecived = [&](TAfComPort*, unsigned count) {
+    std::chrono::steady_clock::time_point first;
+    std::chrono::milliseconds gap{0};
+    port.OnDataRecived = [&](TObject*, unsigned count) {
         counts.push_back(count);
         if (counts.size() == 1) {
-            since.start(); // leave the bytes unread
+            first = std::chrono::steady_clock::now(); // leave the bytes unread
         } else {
-            gap = since.elapsed();
+            gap = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - first);
             port.ReadString();
         }
     };
     pty.Write("xyz");
-    ASSERT_TRUE(PumpUntil([&] { return counts.size() >= 2; }));
+    ASSERT_TRUE(pty.WaitUntilWaiting(3));
+    ASSERT_TRUE(ui.PumpUntil([&] { return counts.size() >= 2; }));
     EXPECT_EQ(counts[0], 3u);
     EXPECT_EQ(counts[1], 3u);
-    EXPECT_GE(gap, 150);
-    EXPECT_LE(gap, 1500);
+    EXPECT_GE(gap.count(), 150);
+    EXPECT_LE(gap.count(), 1500);
 }
 
 TEST_F(AfComPortTest, NoEventAfterClose) {
     OpenOn5();
     int events = 0;
-    port.OnDataRecived = [&](TAfComPort*, unsigned) { ++events; };
+    port.OnDataRecived = [&](TObject*, unsigned) { ++events; };
     pty.Write("[Ready]");
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(pty.WaitUntilWaiting(7));
     port.Close();
     EXPECT_FALSE(port.Active());
-    PumpUntil([] { return false; }, 400ms);
+    ui.PumpFor(400);
     EXPECT_EQ(events, 0);
     port.Close(); // closed: nothing
 }

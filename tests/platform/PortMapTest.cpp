@@ -1,12 +1,13 @@
 // The Linux port map over a temporary links folder and pseudo-terminals. Detected system
 // ports are always replaced (SetDetector) or left out: no test looks at the machine's own.
-#include "LinuxPortMap.h"
-
-#include "ComDevicePath.h"
 #include "CommPortList.h"
+#include "LinksFolder.h"
+#include "PortMap_linux.h"
 #include "Pty.h"
-#include "Registry.h"
-#include "WinVersion.h"
+
+#include <kxr/ComDevicePath.h>
+#include <kxr/Registry.h>
+#include <kxr/WinVersion.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace kxr;
 
 namespace fs = std::filesystem;
 
@@ -57,7 +60,7 @@ const LinkNameCase kLinkNames[] = {
 class LinkNameTable : public testing::TestWithParam<LinkNameCase> {};
 
 TEST_P(LinkNameTable, ReadsTheNumber) {
-    EXPECT_EQ(LinuxPortMap::LinkNumber(GetParam().name), GetParam().number);
+    EXPECT_EQ(PortMap::LinkNumber(GetParam().name), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkNameTable, testing::ValuesIn(kLinkNames));
@@ -93,7 +96,7 @@ const OrderCase kOrders[] = {
 class OrderTable : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(OrderTable, OrdersDetectedPorts) {
-    EXPECT_EQ(LinuxPortMap::OrderDetected(GetParam().detected), GetParam().ordered);
+    EXPECT_EQ(PortMap::OrderDetected(GetParam().detected), GetParam().ordered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OrderTable, testing::ValuesIn(kOrders));
@@ -136,7 +139,7 @@ class AssignTable : public testing::TestWithParam<AssignCase> {};
 
 TEST_P(AssignTable, NumbersThePorts) {
     const AssignCase& c = GetParam();
-    EXPECT_EQ(LinuxPortMap::AssignNumbers(c.linked, c.reserved, c.detected), c.expected);
+    EXPECT_EQ(PortMap::AssignNumbers(c.linked, c.reserved, c.detected), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssignTable, testing::ValuesIn(kAssigns));
@@ -147,42 +150,18 @@ int PtsNumber(const std::string& path) {
     return std::stoi(path.substr(path.rfind('/') + 1));
 }
 
-class LinksFolder : public testing::Test {
+class LinksFolderTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kxr-portmap-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        runtime = pattern;
-        folder = runtime + "/kxr-com";
-        fs::create_directory(folder);
-        Remember("XDG_RUNTIME_DIR");
-        Remember("KXR_PORTMAP_LINKS_ONLY");
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::unsetenv("KXR_PORTMAP_LINKS_ONLY");
         // Never the machine's own ports.
-        LinuxPortMap::SetDetector([this] { return detected; });
+        PortMap::SetDetector([this] { return detected; });
     }
-
     void TearDown() override {
-        LinuxPortMap::SetDetector({});
+        PortMap::SetDetector({});
         SetDefaultRegistryBackend(nullptr);
-        for (const auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        fs::remove_all(runtime);
     }
 
-    void Remember(const std::string& name) {
-        const char* v = std::getenv(name.c_str());
-        saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-
-    void Link(const std::string& name, const std::string& target) {
-        fs::create_symlink(target, folder + "/" + name);
-    }
+    void Link(const std::string& name, const std::string& target) { links.Link(name, target); }
 
     // Bytes written to `device` arrive at `pty`'s master: the device is that terminal.
     static bool Reaches(const std::string& device, Pty& pty) {
@@ -196,13 +175,13 @@ protected:
         return written && pty.ReadAtLeast(probe.size()) == probe;
     }
 
-    std::string runtime;
-    std::string folder;
+    LinksFolder links{false};
+    const std::string& runtime = links.Runtime();
+    const std::string& folder = links.Folder();
     std::vector<std::string> detected;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
-TEST_F(LinksFolder, LinksReserveNumbersAndDetectedPortsFillTheGaps) {
+TEST_F(LinksFolderTest, LinksReserveNumbersAndDetectedPortsFillTheGaps) {
     Pty linked2, linked5, found1, found2;
     Link("com2", linked2.SlavePath());
     Link("COM5", linked5.SlavePath());
@@ -218,7 +197,7 @@ TEST_F(LinksFolder, LinksReserveNumbersAndDetectedPortsFillTheGaps) {
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return PtsNumber(a) < PtsNumber(b); });
 
-    const LinuxPortMap map = LinuxPortMap::Current();
+    const PortMap map = PortMap::Current();
     const std::map<int, std::string> expected{
         {1, found[0]}, {2, linked2.SlavePath()}, {3, found[1]}, {5, linked5.SlavePath()}};
     EXPECT_EQ(map.Devices(), expected);
@@ -230,42 +209,42 @@ TEST_F(LinksFolder, LinksReserveNumbersAndDetectedPortsFillTheGaps) {
     EXPECT_EQ(map.DeviceFor(9), std::nullopt);
 }
 
-TEST_F(LinksFolder, LinksOnlySwitchLeavesDetectedPortsOut) {
+TEST_F(LinksFolderTest, LinksOnlySwitchLeavesDetectedPortsOut) {
     Pty linked, found;
     Link("com3", linked.SlavePath());
     detected = {found.SlavePath()};
     ::setenv("KXR_PORTMAP_LINKS_ONLY", "1", 1);
     const std::map<int, std::string> expected{{3, linked.SlavePath()}};
-    EXPECT_EQ(LinuxPortMap::Current().Devices(), expected);
-    EXPECT_EQ(LinuxPortMap::Current().LowestFreeNumber(), 1);
+    EXPECT_EQ(PortMap::Current().Devices(), expected);
+    EXPECT_EQ(PortMap::Current().LowestFreeNumber(), 1);
 }
 
-TEST_F(LinksFolder, MissingFolderGivesOnlyDetectedPorts) {
+TEST_F(LinksFolderTest, MissingFolderGivesOnlyDetectedPorts) {
     fs::remove_all(folder);
     Pty found;
     detected = {found.SlavePath()};
     const std::map<int, std::string> expected{{1, found.SlavePath()}};
-    EXPECT_EQ(LinuxPortMap::Current().Devices(), expected);
+    EXPECT_EQ(PortMap::Current().Devices(), expected);
 }
 
-TEST_F(LinksFolder, FolderThatOthersMayWriteIsNotRead) {
+TEST_F(LinksFolderTest, FolderThatOthersMayWriteIsNotRead) {
     Pty planted;
     Link("com1", planted.SlavePath());
     fs::permissions(folder, fs::perms::others_write, fs::perm_options::add);
-    EXPECT_EQ(LinuxPortMap::Current().DeviceFor(1), std::nullopt);
-    EXPECT_FALSE(LinuxPortMap::Current().IsTaken(1));
+    EXPECT_EQ(PortMap::Current().DeviceFor(1), std::nullopt);
+    EXPECT_FALSE(PortMap::Current().IsTaken(1));
     fs::permissions(folder, fs::perms::others_write, fs::perm_options::remove);
-    EXPECT_EQ(LinuxPortMap::Current().DeviceFor(1), planted.SlavePath());
+    EXPECT_EQ(PortMap::Current().DeviceFor(1), planted.SlavePath());
 }
 
-TEST_F(LinksFolder, TwoSpellingsOfOneNumberPickTheSameLinkEveryTime) {
+TEST_F(LinksFolderTest, TwoSpellingsOfOneNumberPickTheSameLinkEveryTime) {
     Pty a, b;
     Link("COM4", a.SlavePath());
     Link("com4", b.SlavePath());
-    EXPECT_EQ(LinuxPortMap::Current().DeviceFor(4), a.SlavePath()); // "COM4" sorts first
+    EXPECT_EQ(PortMap::Current().DeviceFor(4), a.SlavePath()); // "COM4" sorts first
 }
 
-TEST_F(LinksFolder, RegistryKeyAndDevicePathAgree) {
+TEST_F(LinksFolderTest, RegistryKeyAndDevicePathAgree) {
     Pty linked2, linked12, found;
     Link("com2", linked2.SlavePath());
     Link("com12", linked12.SlavePath());
@@ -303,7 +282,7 @@ TEST_F(LinksFolder, RegistryKeyAndDevicePathAgree) {
     EXPECT_FALSE(registry.OpenKeyReadOnly("\\enum"));
 }
 
-TEST_F(LinksFolder, LinuxReportsAVersionThatReadsTheDeviceMap) {
+TEST_F(LinksFolderTest, LinuxReportsAVersionThatReadsTheDeviceMap) {
     winapi::OSVERSIONINFOA info;
     EXPECT_EQ(GetPlatformId(info), 2);
     EXPECT_EQ(info.dwMajorVersion, 10u);

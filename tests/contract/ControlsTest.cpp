@@ -1,0 +1,140 @@
+// The form's key preview and the edit box's key handler, the speed buttons' group, the timer.
+#include "UiDriver.h"
+
+#include <kxr/Edit.h>
+#include <kxr/Form.h>
+#include <kxr/Panel.h>
+#include <kxr/SpeedButton.h>
+#include <kxr/Timer.h>
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace kxr;
+
+namespace {
+
+// A form with one edit box in it, both noting the characters they are shown.
+class KeyRoute : public testing::Test {
+protected:
+    void SetUp() override {
+        form.SetBounds(0, 0, 300, 100);
+        edit = new TEdit(&form);
+        edit->SetBounds(10, 10, 200, 19);
+        form.OnKeyPress = [this](TObject*, char& key) {
+            formSaw += key;
+            if (key == 'x')
+                key = 0;
+        };
+        edit->OnKeyPress = [this](TObject*, char& key) {
+            editSaw += key;
+            if (key == 'y')
+                key = 0;
+        };
+        form.Show();
+        edit->SetFocus();
+    }
+
+    UiDriver& ui = UiDriver::Get();
+    TForm form;
+    TEdit* edit = nullptr;
+    std::string formSaw, editSaw;
+};
+
+TEST_F(KeyRoute, PreviewSeesEachKeyOnceBeforeTheBox) {
+    form.SetKeyPreview(true);
+    ui.Type(*edit, "abxy");
+    ui.Key(*edit, NamedKey::Enter);
+    ui.Key(*edit, NamedKey::Escape);
+    EXPECT_EQ(formSaw, "abxy\r\x1b");
+    // x is kept from the box by the preview, y by the box's own handler.
+    EXPECT_EQ(editSaw, "aby\r\x1b");
+    EXPECT_EQ(edit->Text(), "ab");
+}
+
+TEST_F(KeyRoute, WithoutPreviewOnlyTheBoxSeesTheKeys) {
+    form.SetKeyPreview(false);
+    ui.Type(*edit, "axy");
+    EXPECT_EQ(formSaw, "");
+    EXPECT_EQ(editSaw, "axy");
+    EXPECT_EQ(edit->Text(), "ax");
+}
+
+class SpeedButtonGroup : public testing::Test {
+protected:
+    void SetUp() override {
+        form.SetBounds(0, 0, 300, 100);
+        panel = new TPanel(&form);
+        panel->SetBounds(0, 0, 200, 60);
+        for (TSpeedButton** b : {&a, &b2, &other}) {
+            *b = new TSpeedButton(panel);
+            (*b)->SetGroupIndex(1);
+        }
+        a->SetBounds(8, 8, 23, 22);
+        b2->SetBounds(32, 8, 23, 22);
+        other->SetBounds(56, 8, 23, 22);
+        other->SetGroupIndex(2);
+        other->SetDown(true);
+        a->SetDown(true);
+        form.Show();
+    }
+
+    UiDriver& ui = UiDriver::Get();
+    TForm form;
+    TPanel* panel = nullptr;
+    TSpeedButton* a = nullptr;
+    TSpeedButton* b2 = nullptr;
+    TSpeedButton* other = nullptr;
+};
+
+TEST_F(SpeedButtonGroup, OneButtonStaysDownAndRightClicksDoNothing) {
+    int clicks = 0;
+    a->OnClick = [&](TObject* sender) { clicks += sender == a ? 1 : 100; };
+
+    ui.Click(*b2);
+    EXPECT_TRUE(b2->Down());
+    EXPECT_FALSE(a->Down());
+    EXPECT_TRUE(ui.ShownDown(*b2));
+    EXPECT_FALSE(ui.ShownDown(*a));
+    EXPECT_TRUE(other->Down()) << "another group is left alone";
+    ui.Click(*a, Button::Right);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(b2->Down());
+    ui.Click(*a);
+    ui.Click(*a);
+    EXPECT_EQ(clicks, 2) << "a click on the button that is down still counts";
+    EXPECT_TRUE(a->Down());
+    EXPECT_TRUE(ui.ShownDown(*a));
+    a->SetDown(false);
+    EXPECT_TRUE(a->Down()) << "the group never has all buttons up";
+}
+
+TEST_F(SpeedButtonGroup, AllowAllUpLetsAClickReleaseTheButtonThatIsDown) {
+    a->SetAllowAllUp(true);
+    b2->SetAllowAllUp(true);
+    ui.Click(*a);
+    EXPECT_FALSE(a->Down());
+    EXPECT_FALSE(b2->Down());
+    EXPECT_FALSE(ui.ShownDown(*a));
+}
+
+TEST(Timer, RunsWhileEnabledAndStopsWhenDisabled) {
+    UiDriver& ui = UiDriver::Get();
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(10);
+    timer.OnTimer = [&](TObject* sender) {
+        EXPECT_EQ(sender, &timer);
+        if (++ticks == 3)
+            timer.SetEnabled(false);
+    };
+    EXPECT_FALSE(timer.Enabled());
+    ui.PumpFor(50);
+    EXPECT_EQ(ticks, 0);
+    timer.SetEnabled(true);
+    EXPECT_TRUE(ui.PumpUntil([&] { return ticks >= 3; }));
+    ui.PumpFor(60);
+    EXPECT_EQ(ticks, 3);
+}
+
+} // namespace

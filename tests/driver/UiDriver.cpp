@@ -1,0 +1,11 @@
+#include "UiDriver.h"
+
+#include <kxr/Control.h>
+
+void UiDriver::Click(kxr::TControl& control, Button button) {
+    Click(control, ClientRect(control).Centre(), button);
+}
+
+void UiDriver::PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}

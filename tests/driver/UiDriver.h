@@ -1,0 +1,173 @@
+#pragma once
+
+// What a test does to the stand-in's windows and reads from them, as a user would: presses,
+// typing and keys through the backend's own event path, message boxes answered, the message
+// loop run until a condition holds, and what the screen shows. Each windowing backend has its
+// own driver; the tests that use only this and platform/include/kxr/ run on every backend.
+#include <kxr/Controls.h>
+#include <kxr/Graphics.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kxr {
+class TControl;
+class TForm;
+class TRichEdit;
+} // namespace kxr
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int Right() const { return left + width; }  // one past the last column
+    int Bottom() const { return top + height; } // one past the last row
+    Point Centre() const { return {left + width / 2, top + height / 2}; }
+    bool Contains(const Rect& r) const {
+        return r.left >= left && r.top >= top && r.Right() <= Right() && r.Bottom() <= Bottom();
+    }
+    bool Overlaps(const Rect& r) const {
+        return r.left < Right() && left < r.Right() && r.top < Bottom() && top < r.Bottom();
+    }
+    bool operator==(const Rect&) const = default;
+};
+
+enum class Button { Left, Right, Middle };
+
+// Modifier keys held with a key or a press.
+enum Modifier : unsigned { NoModifier = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+
+enum class NamedKey { Enter, KeypadEnter, Escape, Backspace };
+
+// A message box as it showed up.
+struct ShownBox {
+    std::string title; // UTF-8
+    std::string text;  // UTF-8, lines broken by "\n"
+    enum class Icon { None, Stop, Other } icon = Icon::None;
+    int buttons = 0;
+    bool picturesOnButtons = false;
+    Rect frame; // on the screen
+};
+
+// Answers the message boxes that show up while it lives: each is recorded, `whileOpen` runs
+// with it open, then it is dismissed with its first button, so a modal wait comes back.
+class BoxWatcher {
+public:
+    virtual ~BoxWatcher() = default;
+    const std::vector<ShownBox>& Boxes() const { return boxes_; }
+    std::function<void(const ShownBox&)> whileOpen;
+
+protected:
+    std::vector<ShownBox> boxes_;
+};
+
+// Notes the order in which the given controls are shown.
+class ShowRecorder {
+public:
+    virtual ~ShowRecorder() = default;
+    const std::vector<kxr::TControl*>& Order() const { return order_; }
+
+protected:
+    std::vector<kxr::TControl*> order_;
+};
+
+struct ShownFont {
+    std::string family;
+    int pixelHeight = 0;
+    bool fixedPitch = false;
+};
+
+class UiDriver {
+public:
+    // The driver of the backend this test program is built with.
+    static UiDriver& Get();
+    virtual ~UiDriver() = default;
+
+    // --- input, through the backend's event path -----------------------------------------
+    // Press and release of `button` at `at`, in the control's client coordinates.
+    virtual void Click(kxr::TControl& control, Point at, Button button = Button::Left,
+                       unsigned modifiers = NoModifier) = 0;
+    // Click in the middle of the control.
+    void Click(kxr::TControl& control, Button button = Button::Left);
+    // A press at `from` released at `to`.
+    virtual void Drag(kxr::TControl& control, Point from, Point to,
+                      Button button = Button::Left) = 0;
+    // Two clicks that make a double click.
+    virtual void DoubleClick(kxr::TControl& control, Point at, Button button = Button::Left) = 0;
+    // Each character of `text` typed as a key on `control` (which has or takes the focus).
+    virtual void Type(kxr::TControl& control, const std::string& text,
+                      unsigned modifiers = NoModifier) = 0;
+    virtual void Key(kxr::TControl& control, NamedKey key, unsigned modifiers = NoModifier) = 0;
+
+    // --- time ------------------------------------------------------------------------------
+    // Handles messages until `done` holds (true) or `limitMs` passes (false).
+    virtual bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000) = 0;
+    // Handles messages for `ms` milliseconds.
+    void PumpFor(int ms);
+    // Runs `action` from the message loop `ms` milliseconds from now.
+    virtual void After(int ms, std::function<void()> action) = 0;
+    // Makes the main loop that runs `ms` milliseconds from now return 99: a bound on a test
+    // that runs the program's own loop.
+    virtual void EndLoopAfter(int ms) = 0;
+    // Forgets a request to end the program, so that the next test starts afresh.
+    virtual void ResetApplication() = 0;
+
+    // --- message boxes and showing -------------------------------------------------------------
+    virtual std::unique_ptr<BoxWatcher> WatchBoxes() = 0;
+    virtual std::unique_ptr<ShowRecorder> RecordShows(std::vector<kxr::TControl*> controls) = 0;
+
+    // --- what the screen shows ---------------------------------------------------------------
+    // The caption of a label, button or edit box as shown.
+    virtual std::u16string ShownCaption(const kxr::TControl& control) = 0;
+    // The text as shown, line breaks as "\n".
+    virtual std::u16string ShownText(const kxr::TRichEdit& view) = 0;
+    // The colour of each character shown (line breaks left out), as plain RGB colours.
+    virtual std::vector<kxr::TColor> ShownColours(const kxr::TRichEdit& view) = 0;
+    // Where character `column` of displayed line `line` is drawn, in client coordinates.
+    virtual Rect CharacterRect(const kxr::TRichEdit& view, int line, int column) = 0;
+    // How far the view has scrolled down, and how high its whole text is, in pixels.
+    virtual int ScrollOffset(const kxr::TRichEdit& view) = 0;
+    virtual int TextHeight(const kxr::TRichEdit& view) = 0;
+    virtual bool ShowsScrollBars(const kxr::TRichEdit& view) = 0;
+    // The area the control draws its content in, in its own client coordinates.
+    virtual Rect ClientRect(const kxr::TControl& control) = 0;
+    // Whether the control is on the screen (it and all its parents visible).
+    virtual bool IsShown(const kxr::TControl& control) = 0;
+    // Whether Tab can reach the control.
+    virtual bool TabReaches(const kxr::TControl& control) = 0;
+    virtual kxr::TCursor ShownCursor(const kxr::TControl& control) = 0;
+    virtual ShownFont FontOf(const kxr::TControl& control) = 0;
+    // Whether every character of `text` has a glyph in the control's font.
+    virtual bool FontHasGlyphs(const kxr::TControl& control, const std::u16string& text) = 0;
+    // How wide `text` is drawn in the control's font, in pixels.
+    virtual int TextWidth(const kxr::TControl& control, const std::u16string& text) = 0;
+    // Text and background colours as drawn, as plain RGB colours.
+    virtual kxr::TColor TextColour(const kxr::TControl& control) = 0;
+    virtual kxr::TColor BackgroundColour(const kxr::TControl& control) = 0;
+    // A button drawn pressed.
+    virtual bool ShownDown(const kxr::TControl& button) = 0;
+    // The form's outer frame on the screen, the screen itself, and the screen less its panels.
+    virtual Rect FrameOnScreen(const kxr::TForm& form) = 0;
+    virtual Rect Screen() = 0;
+    virtual Rect WorkArea() = 0;
+    // Resizes the form's window as the user would drag its border.
+    virtual void ResizeWindow(kxr::TForm& form, int width, int height) = 0;
+    // The window caption and the name the desktop shows for the program's window (task bar).
+    virtual std::string WindowCaption(const kxr::TForm& form) = 0;
+    virtual std::string TaskBarName(const kxr::TForm& form) = 0;
+};
+
+// The colour as plain RGB (0x00BBGGRR), for comparing with what the driver reads.
+constexpr kxr::TColor Rgb(int r, int g, int b) {
+    return static_cast<kxr::TColor>(r) | (static_cast<kxr::TColor>(g) << 8) |
+           (static_cast<kxr::TColor>(b) << 16);
+}

@@ -1,0 +1,362 @@
+// The test driver of the Qt backend: QTest's events into the widgets behind the controls, and
+// what those widgets show.
+#include "NativeControl_qt.h"
+#include "UiDriver.h"
+
+#include <kxr/Application.h>
+#include <kxr/Form.h>
+#include <kxr/RichEdit.h>
+
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRawFont>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+using namespace kxr;
+
+namespace {
+
+QWidget* WidgetOf(const TControl& control) {
+    return control.Native().widget;
+}
+
+// Where the mouse meets the control: a text view's viewport, otherwise the widget.
+QWidget* SurfaceOf(const TControl& control) {
+    return control.Native().Surface();
+}
+
+QTextEdit& TextEditOf(const TRichEdit& view) {
+    return static_cast<QTextEdit&>(*WidgetOf(view));
+}
+
+Qt::MouseButton ToQt(Button button) {
+    switch (button) {
+    case Button::Right:
+        return Qt::RightButton;
+    case Button::Middle:
+        return Qt::MiddleButton;
+    case Button::Left:
+        break;
+    }
+    return Qt::LeftButton;
+}
+
+Qt::KeyboardModifiers ToQt(unsigned modifiers) {
+    Qt::KeyboardModifiers mods;
+    if (modifiers & Shift)
+        mods |= Qt::ShiftModifier;
+    if (modifiers & Ctrl)
+        mods |= Qt::ControlModifier;
+    if (modifiers & Alt)
+        mods |= Qt::AltModifier;
+    return mods;
+}
+
+TColor FromQColor(const QColor& c) {
+    return Rgb(c.red(), c.green(), c.blue());
+}
+
+Rect FromQRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+class QtBoxWatcher : public BoxWatcher {
+public:
+    QtBoxWatcher() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+
+private:
+    void Look() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ShownBox shown;
+        shown.title = Utf8(box->windowTitle());
+        shown.text = Utf8(box->text());
+        shown.icon = box->icon() == QMessageBox::NoIcon     ? ShownBox::Icon::None
+                     : box->icon() == QMessageBox::Critical ? ShownBox::Icon::Stop
+                                                            : ShownBox::Icon::Other;
+        shown.buttons = static_cast<int>(box->buttons().size());
+        for (QAbstractButton* b : box->buttons())
+            shown.picturesOnButtons = shown.picturesOnButtons || !b->icon().isNull();
+        shown.frame = FromQRect(box->frameGeometry());
+        boxes_.push_back(shown);
+        if (whileOpen)
+            whileOpen(boxes_.back());
+        box->buttons().front()->click();
+    }
+
+    QTimer timer_;
+};
+
+class QtShowRecorder : public ShowRecorder, public QObject {
+public:
+    explicit QtShowRecorder(std::vector<TControl*> controls) : controls_(std::move(controls)) {
+        for (TControl* c : controls_)
+            WidgetOf(*c)->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            for (TControl* c : controls_) {
+                if (WidgetOf(*c) == watched)
+                    order_.push_back(c);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<TControl*> controls_;
+};
+
+class QtDriver : public UiDriver {
+public:
+    using UiDriver::Click;
+
+    void Click(TControl& control, Point at, Button button, unsigned modifiers) override {
+        QTest::mouseClick(SurfaceOf(control), ToQt(button), ToQt(modifiers), QPoint(at.x, at.y));
+    }
+
+    void Drag(TControl& control, Point from, Point to, Button button) override {
+        QWidget* surface = SurfaceOf(control);
+        QTest::mousePress(surface, ToQt(button), {}, QPoint(from.x, from.y));
+        QTest::mouseRelease(surface, ToQt(button), {}, QPoint(to.x, to.y));
+    }
+
+    void DoubleClick(TControl& control, Point at, Button button) override {
+        // As the window system delivers it: press, release, a second press that is the
+        // double click, release.
+        QWidget* surface = SurfaceOf(control);
+        const QPoint p(at.x, at.y);
+        QTest::mousePress(surface, ToQt(button), {}, p);
+        QTest::mouseRelease(surface, ToQt(button), {}, p);
+        QTest::mouseDClick(surface, ToQt(button), {}, p);
+    }
+
+    void Type(TControl& control, const std::string& text, unsigned modifiers) override {
+        QWidget* widget = WidgetOf(control);
+        for (const char c : text)
+            QTest::keyClick(widget, c, ToQt(modifiers));
+    }
+
+    void Key(TControl& control, NamedKey key, unsigned modifiers) override {
+        Qt::Key code = Qt::Key_Return;
+        switch (key) {
+        case NamedKey::Enter:
+            code = Qt::Key_Return;
+            break;
+        case NamedKey::KeypadEnter:
+            code = Qt::Key_Enter;
+            break;
+        case NamedKey::Escape:
+            code = Qt::Key_Escape;
+            break;
+        case NamedKey::Backspace:
+            code = Qt::Key_Backspace;
+            break;
+        }
+        QTest::keyClick(WidgetOf(control), code, ToQt(modifiers));
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int limitMs) override {
+        QElapsedTimer since;
+        since.start();
+        // Wakes the wait below at least every 5 ms, for conditions that other threads change.
+        QTimer tick;
+        tick.start(5);
+        while (!done()) {
+            if (since.elapsed() >= limitMs)
+                return false;
+            // Sleeps until an event comes.
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+    void After(int ms, std::function<void()> action) override {
+        QTimer::singleShot(ms, QCoreApplication::instance(), std::move(action));
+    }
+
+    void EndLoopAfter(int ms) override {
+        QTimer::singleShot(ms, QCoreApplication::instance(), [] { QCoreApplication::exit(99); });
+    }
+
+    void ResetApplication() override {
+        Application->ProcessMessages();
+        Application->SetTerminated(false);
+    }
+
+    std::unique_ptr<BoxWatcher> WatchBoxes() override { return std::make_unique<QtBoxWatcher>(); }
+
+    std::unique_ptr<ShowRecorder> RecordShows(std::vector<TControl*> controls) override {
+        return std::make_unique<QtShowRecorder>(std::move(controls));
+    }
+
+    std::u16string ShownCaption(const TControl& control) override {
+        const QWidget* w = WidgetOf(control);
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            return label->text().toStdU16String();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            return button->text().toStdU16String();
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            return edit->text().toStdU16String();
+        return {};
+    }
+
+    std::u16string ShownText(const TRichEdit& view) override {
+        return TextEditOf(view).toPlainText().toStdU16String();
+    }
+
+    std::vector<TColor> ShownColours(const TRichEdit& view) override {
+        std::vector<TColor> colours;
+        for (QTextBlock b = TextEditOf(view).document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    colours.push_back(FromQColor(it.fragment().charFormat().foreground().color()));
+        return colours;
+    }
+
+    Rect CharacterRect(const TRichEdit& view, int line, int column) override {
+        QTextEdit& edit = TextEditOf(view);
+        edit.document()->documentLayout()->documentSize(); // laid out at the current width
+        const QPoint scroll(edit.horizontalScrollBar()->value(), edit.verticalScrollBar()->value());
+        int first = 0;
+        for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+            QTextLayout* layout = b.layout();
+            const int rows = std::max(1, layout->lineCount());
+            if (line < first + rows) {
+                const QTextLine l = layout->lineAt(line - first);
+                const int at = l.textStart() + column;
+                const qreal x0 = l.cursorToX(at);
+                const qreal x1 = l.cursorToX(at + 1);
+                const QPointF origin = layout->position();
+                const QRectF r(origin.x() + x0, origin.y() + l.y(), std::max(x1 - x0, 1.0),
+                               l.height());
+                return FromQRect(r.toRect().translated(-scroll));
+            }
+            first += rows;
+        }
+        return {};
+    }
+
+    int ScrollOffset(const TRichEdit& view) override {
+        return TextEditOf(view).verticalScrollBar()->value();
+    }
+
+    int TextHeight(const TRichEdit& view) override {
+        return static_cast<int>(TextEditOf(view).document()->size().height());
+    }
+
+    bool ShowsScrollBars(const TRichEdit& view) override {
+        const QTextEdit& edit = TextEditOf(view);
+        return edit.verticalScrollBar()->isVisible() || edit.horizontalScrollBar()->isVisible();
+    }
+
+    Rect ClientRect(const TControl& control) override {
+        return FromQRect(SurfaceOf(control)->rect());
+    }
+
+    bool IsShown(const TControl& control) override { return WidgetOf(control)->isVisible(); }
+
+    bool TabReaches(const TControl& control) override {
+        return (WidgetOf(control)->focusPolicy() & Qt::TabFocus) != 0;
+    }
+
+    TCursor ShownCursor(const TControl& control) override {
+        return SurfaceOf(control)->cursor().shape() == Qt::PointingHandCursor ? TCursor::crHandPoint
+                                                                              : TCursor::crDefault;
+    }
+
+    ShownFont FontOf(const TControl& control) override {
+        const QFontInfo info(WidgetOf(control)->font());
+        return {Utf8(info.family()), info.pixelSize(), info.fixedPitch()};
+    }
+
+    bool FontHasGlyphs(const TControl& control, const std::u16string& text) override {
+        // The font that is actually drawn with, not the one asked for.
+        const QRawFont raw = QRawFont::fromFont(WidgetOf(control)->font());
+        for (const char16_t c : text) {
+            if (!raw.supportsCharacter(QChar(c)))
+                return false;
+        }
+        return true;
+    }
+
+    int TextWidth(const TControl& control, const std::u16string& text) override {
+        return WidgetOf(control)->fontMetrics().horizontalAdvance(QString::fromStdU16String(text));
+    }
+
+    TColor TextColour(const TControl& control) override {
+        const QWidget* w = WidgetOf(control);
+        QPalette::ColorRole role = w->foregroundRole();
+        if (qobject_cast<const QTextEdit*>(w))
+            role = QPalette::Text;
+        else if (qobject_cast<const QAbstractButton*>(w))
+            role = QPalette::ButtonText;
+        return FromQColor(w->palette().color(role));
+    }
+
+    TColor BackgroundColour(const TControl& control) override {
+        const QWidget* w = WidgetOf(control);
+        return FromQColor(w->palette().color(w->backgroundRole()));
+    }
+
+    bool ShownDown(const TControl& button) override {
+        const auto* b = qobject_cast<const QAbstractButton*>(WidgetOf(button));
+        return b && b->isChecked();
+    }
+
+    Rect FrameOnScreen(const TForm& form) override {
+        return FromQRect(WidgetOf(form)->frameGeometry());
+    }
+
+    Rect Screen() override { return FromQRect(PrimaryScreen().geometry()); }
+    Rect WorkArea() override { return FromQRect(PrimaryScreen().availableGeometry()); }
+
+    void ResizeWindow(TForm& form, int width, int height) override {
+        WidgetOf(form)->resize(width, height);
+    }
+
+    std::string WindowCaption(const TForm& form) override {
+        return Utf8(WidgetOf(form)->windowTitle());
+    }
+
+    std::string TaskBarName(const TForm& form) override {
+        return Utf8(WidgetOf(form)->windowIconText());
+    }
+
+private:
+    static const QScreen& PrimaryScreen() { return *QGuiApplication::primaryScreen(); }
+};
+
+} // namespace
+
+UiDriver& UiDriver::Get() {
+    static QtDriver driver;
+    return driver;
+}

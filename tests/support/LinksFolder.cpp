@@ -1,0 +1,43 @@
+#include "LinksFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+LinksFolder::LinksFolder(bool linksOnly) {
+    char pattern[] = "/tmp/kxr-links-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    runtime_ = pattern;
+    folder_ = runtime_ + "/kxr-com";
+    fs::create_directory(folder_);
+    Set("XDG_RUNTIME_DIR", runtime_.c_str());
+    Set("KXR_PORTMAP_LINKS_ONLY", linksOnly ? "1" : nullptr);
+}
+
+LinksFolder::~LinksFolder() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second)
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            ::unsetenv(it->first.c_str());
+    }
+    std::error_code ignored;
+    fs::remove_all(runtime_, ignored);
+}
+
+void LinksFolder::Link(const std::string& name, const std::string& target) {
+    fs::create_symlink(target, folder_ + "/" + name);
+}
+
+void LinksFolder::Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
