@@ -6,17 +6,15 @@
 // Prints, per block size: bytes per second absorbed, CPU seconds per megabyte, resident
 // memory through the run, and whether every byte arrived in order; then the cost of one Log
 // call with 1 row and with 32 rows in the view.
-#include "AfComPort.h"
-#include "Application.h"
 #include "DeviceExchange.h"
-#include "Label.h"
-#include "RichEdit.h"
 #include "TrafficLog.h"
+#include "UiDriver.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Form.h>
+#include <kxr/RichEdit.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +31,14 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace kxr;
+using Clock = std::chrono::steady_clock;
+
 namespace {
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double CpuSeconds() {
     rusage usage{};
@@ -88,6 +93,7 @@ struct FloodResult {
 
 FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, std::size_t total,
                   std::size_t block) {
+    UiDriver& ui = UiDriver::Get();
     PtyPair pty;
     TAfComPort::SetDeviceResolver([&](int) { return std::optional<std::string>(pty.path); });
     port.SetComNumber(1);
@@ -96,8 +102,7 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, st
 
     FloodResult r;
     std::size_t nextMark = 0;
-    std::function<void()> done = [] {};
-    port.OnDataRecived = [&](TAfComPort* sender, unsigned count) {
+    port.OnDataRecived = [&](TObject* sender, unsigned count) {
         exchange.ComPortDataRecived(sender, count);
         ++r.events;
         for (char c : UltimaRisposta) {
@@ -109,7 +114,6 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, st
             r.rssKb.push_back(StatusKb("VmRSS"));
             ++nextMark;
         }
-        done();
     };
 
     // The keyboard is a child process, so that the figures are the console's alone.
@@ -117,8 +121,7 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, st
     for (std::size_t i = 0; i < total; ++i)
         pattern[i] = PatternByte(i);
     const double cpu0 = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
+    const Clock::time_point wall = Clock::now();
     const pid_t writer = fork();
     if (writer == 0) {
         for (std::size_t sent = 0; sent < total;) {
@@ -130,23 +133,12 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, st
         _exit(0);
     }
 
-    // The console's main loop, until every byte came in (or the line stayed quiet for 3 s).
-    QEventLoop loop;
-    std::size_t last = 0;
-    QTimer watchdog;
-    watchdog.setInterval(3000);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (r.received == last)
-            loop.quit();
-        last = r.received;
-    });
-    watchdog.start();
-    done = [&] {
-        if (r.received >= total)
-            loop.quit();
-    };
-    loop.exec();
-    r.seconds = wall.nsecsElapsed() / 1e9;
+    // The console's message loop, until every byte came in (or the line stayed quiet for 3 s).
+    for (std::size_t last = 0; r.received < total; last = r.received) {
+        if (!ui.PumpUntil([&] { return r.received >= total || r.received != last; }, 3000))
+            break;
+    }
+    r.seconds = SecondsSince(wall);
     r.cpu = CpuSeconds() - cpu0;
     int status = 0;
     waitpid(writer, &status, 0);
@@ -172,10 +164,9 @@ double LogCost(TRichEdit& rtf, TrafficLog& log, int rows, int samples) {
             rtf.Clear();
             log.Log("[Ready]", clBlue);
         }
-        QElapsedTimer t;
-        t.start();
+        const Clock::time_point t = Clock::now();
         log.Log("[Firmware=2.10]", clBlue);
-        micros.push_back(t.nsecsElapsed() / 1e3);
+        micros.push_back(SecondsSince(t) * 1e6);
     }
     return MedianMicros(micros);
 }
@@ -183,31 +174,31 @@ double LogCost(TRichEdit& rtf, TrafficLog& log, int rows, int samples) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const char* display = std::getenv("DISPLAY");
+    if (!std::getenv("QT_QPA_PLATFORM") && !(display && *display) &&
+        !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Application->Initialize(argc, argv);
     const std::size_t total = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000000;
 
-    TRichEdit rtf;
-    QFont font("DejaVu Sans Mono");
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(11);
-    rtf.setFont(font);
+    // A log view about the size of the console's.
+    TForm form;
+    form.SetBounds(0, 0, 400, 420);
+    TRichEdit& rtf = *new TRichEdit(&form);
+    rtf.SetBounds(0, 0, 330, 390);
+    rtf.SetFont({"Lucida Console", 11, clBtnText});
     rtf.SetReadOnly(true);
     rtf.SetWordWrap(true);
     rtf.SetScrollBars(TScrollStyle::ssNone);
-    rtf.resize(330, 390);
-    rtf.show();
-    TLabel label2;
-    TLabel label3;
-    TAfComPort port;
+    form.Show();
+    TAfComPort port(nullptr);
     TrafficLog log(rtf);
-    DeviceExchange exchange(port, log, label2, label3);
+    DeviceExchange exchange(port, &log);
 
     const double lineRate = 11520.0; // 115200 bit/s, 10 bits a byte
-    std::printf("Flood of %zu bytes per run into a visible log (platform %s)\n", total,
-                qPrintable(QGuiApplication::platformName()));
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    std::printf("Flood of %zu bytes per run into a visible log (%s)\n", total,
+                platform ? platform : "on the display");
     // busy: share of the run the console's thread spent working; the rest it waited for the
     // peer. capacity: what the console could take at full load, from CPU per byte.
     std::printf("%6s %10s %8s %9s %5s %9s %7s %7s  %s\n", "block", "bytes/s", "x115200", "CPU s/MB",
