@@ -3,6 +3,7 @@
 #include "DeviceExchange.h"
 #include "DeviceSearch.h"
 #include "KxrKeyboard.h"
+#include "LinkWatch.h"
 #include "TrafficLog.h"
 #include "WindowSearchScreen.h"
 
@@ -86,6 +87,8 @@ TForm1::TForm1() {
                                Label4, Panel1},
         *rtf, *Edit1);
     search_ = std::make_unique<DeviceSearch>(*ComPort, *exchange_, *searchScreen_);
+    watch_ = std::make_unique<LinkWatch>(*ComPort, *exchange_, *searchScreen_);
+    ComPort->OnLineLost = [this](TObject* sender) { ComPortLineLost(sender); };
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnShow = [this](TObject* sender) { FormShow(sender); };
@@ -95,6 +98,8 @@ TForm1::TForm1() {
 
 TForm1::~TForm1() {
     // The link objects go before the port they work on; the port is closed with the window.
+    ComPort->OnLineLost = nullptr;
+    watch_.reset();
     search_.reset();
     exchange_.reset();
     ComPort->Close();
@@ -130,6 +135,7 @@ void TForm1::CreateControls() {
     rtf->SetTabStop(false);
     rtf->SetWordWrap(true);
     rtf->SetScrollBars(TScrollStyle::ssNone);
+    rtf->SetCopyMenu(true); // traffic is worth copying into a report
     rtf->SetVisible(false);
 
     RichEdit1 = new TRichEdit(this);
@@ -261,6 +267,13 @@ void TForm1::Edit1KeyPress(TObject*, char& Key) {
 
 void TForm1::ComPortDataRecived(TObject* Sender, unsigned Count) {
     exchange_->ComPortDataRecived(Sender, Count);
+}
+
+void TForm1::ComPortLineLost(TObject*) {
+    // Only the device link counts: a port that goes away while it is probed is just not it.
+    if (!RichEdit1->Visible() || watch_->Watching())
+        return;
+    watch_->Start(ComPort->ComNumber());
 }
 
 int TForm1::CercaKxr() {

@@ -37,6 +37,7 @@ class TTimer;
 } // namespace kxr
 class DeviceExchange;
 class DeviceSearch;
+class LinkWatch;
 class TrafficLog;
 class WindowSearchScreen;
 
@@ -110,6 +111,7 @@ public:
     void SpeedButton1Click(kxr::TObject* Sender);
     void Edit1KeyPress(kxr::TObject* Sender, char& Key);
     void ComPortDataRecived(kxr::TObject* Sender, unsigned Count);
+    void ComPortLineLost(kxr::TObject* Sender);
 
     // The device link, run on this window's port and controls.
     int CercaKxr();
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<DeviceExchange> exchange_;
     std::unique_ptr<WindowSearchScreen> searchScreen_;
     std::unique_ptr<DeviceSearch> search_;
+    std::unique_ptr<LinkWatch> watch_;
 };
 
 // The key number that the command list puts in place of "#".

@@ -6,6 +6,7 @@
 #include "SearchScreen.h"
 
 #include <kxr/AfComPort.h>
+#include <kxr/ComDevicePath.h>
 #include <kxr/Exceptions.h>
 #include <kxr/StringList.h>
 #include <kxr/SysUtils.h>
@@ -23,7 +24,34 @@ std::optional<int> DeviceSearch::PortNumber(const std::string& name) {
     }
 }
 
+std::string DeviceSearch::UnopenedLine(int number, const EAfComPortCoreError& error) {
+    const std::string port = "COM" + IntToStr(number) + ": ";
+    switch (error.Why()) {
+    case EAfComPortCoreError::Reason::InUse:
+        return port + "in use by another program";
+    case EAfComPortCoreError::Reason::NoSuchDevice:
+        return port + "no such device";
+    case EAfComPortCoreError::Reason::AccessDenied: {
+        const std::string hint = AccessHint(error.Device());
+        return port + "permission denied" + (hint.empty() ? "" : "; " + hint);
+    }
+    case EAfComPortCoreError::Reason::Other:
+        break;
+    }
+    return port + error.Message();
+}
+
+std::string DeviceSearch::NotFoundText() const {
+    std::string text = NotFoundMessage;
+    if (!unopened_.empty())
+        text += "\r\n";
+    for (const std::string& line : unopened_)
+        text += "\r\n" + line;
+    return text;
+}
+
 int DeviceSearch::CercaKxr() {
+    unopened_.clear();
     TStringList names;
     GetCommPortList(names);
     names.Sort();
@@ -44,7 +72,7 @@ int DeviceSearch::CercaKxr() {
     }
 
     screen_.ShowStatus("");
-    screen_.ShowNotFound(NotFoundMessage);
+    screen_.ShowNotFound(NotFoundText());
     return -1;
 }
 
@@ -56,9 +84,18 @@ bool DeviceSearch::Probe(int number) {
     comPort_.SetComNumber(static_cast<std::uint16_t>(number));
     try {
         comPort_.Open();
+    } catch (const EAfComPortCoreError& e) {
+        // Passed over in silence now; if no port answers, the user learns why this one could
+        // not be tried, which may well be why the keyboard was not found.
+        unopened_.push_back(UnopenedLine(number, e));
+        return false;
+    } catch (...) {
+        return false;
+    }
+    try {
         return exchange_.MessaggioConRisposta(KxrKeyboard::StatusQuery, KxrKeyboard::ReadyReply);
     } catch (...) {
-        // A port that cannot be opened or written is simply not the keyboard's.
+        // A port that cannot be written is simply not the keyboard's.
         return false;
     }
 }

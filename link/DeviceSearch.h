@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kxr {
+class EAfComPortCoreError;
 class TAfComPort;
-}
+} // namespace kxr
 class DeviceExchange;
 class SearchScreen;
 
@@ -29,6 +31,15 @@ public:
     // not-found message has been taken note of). Errors of the port list itself pass out.
     int CercaKxr();
 
+    // The ports of the last search that could not be opened, each with why, in words a user
+    // can act on ("COM3: in use by another program").
+    const std::vector<std::string>& Unopened() const { return unopened_; }
+    // What the user is told when no port answered: the not-found message, and after a blank
+    // line the ports that could not be opened, if any.
+    std::string NotFoundText() const;
+    // One port that could not be opened, and why.
+    static std::string UnopenedLine(int number, const kxr::EAfComPortCoreError& error);
+
     // The number that characters 4 to 6 of a port name give by the integer rule, or none when
     // the rule refuses them (a name such as CNCA0, or COM alone).
     static std::optional<int> PortNumber(const std::string& name);
@@ -39,4 +50,5 @@ private:
     kxr::TAfComPort& comPort_;
     DeviceExchange& exchange_;
     SearchScreen& screen_;
+    std::vector<std::string> unopened_;
 };

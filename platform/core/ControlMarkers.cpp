@@ -4,34 +4,47 @@
 
 namespace kxr {
 
-std::u16string MarkControlCharacters(std::u16string text) {
+namespace {
+
+constexpr const char* kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                    "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                    "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+bool Marked(char16_t c, LineBreaks lineBreaks) {
+    if (c == u'\r' || c == u'\n' || c == u'\t')
+        return lineBreaks == LineBreaks::Mark;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+void AppendMarker(std::u16string& shown, char16_t c) {
+    char name[8];
+    if (c < 0x20)
+        std::snprintf(name, sizeof name, "%s", kNames[c]);
+    else if (c == 0x7F)
+        std::snprintf(name, sizeof name, "DEL");
+    else
+        std::snprintf(name, sizeof name, "%02X", static_cast<unsigned>(c));
+    shown.push_back(u'\u27E8');
+    for (const char* p = name; *p; ++p)
+        shown.push_back(static_cast<char16_t>(*p));
+    shown.push_back(u'\u27E9');
+}
+
+} // namespace
+
+std::u16string MarkControlCharacters(std::u16string text, LineBreaks lineBreaks) {
     std::u16string::size_type i = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if ((c < 0x20 && c != u'\r' && c != u'\n' && c != u'\t') || (c >= 0x7F && c <= 0x9F))
-            break;
-    }
+    while (i < text.size() && !Marked(text[i], lineBreaks))
+        ++i;
     if (i == text.size())
         return text; // the usual case: nothing to mark, no copy
     std::u16string shown = text.substr(0, i);
     for (; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n' || c == u'\t') {
-            shown.push_back(c);
-        } else if (c < 0x20) {
-            shown.push_back(static_cast<char16_t>(0x2400 + c));
-        } else if (c == 0x7F) {
-            shown.push_back(u'\u2421');
-        } else if (c >= 0x80 && c <= 0x9F) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(c));
-            shown.push_back(u'\u27E8');
-            shown.push_back(static_cast<char16_t>(hex[0]));
-            shown.push_back(static_cast<char16_t>(hex[1]));
-            shown.push_back(u'\u27E9');
-        } else {
-            shown.push_back(c);
-        }
+        if (Marked(text[i], lineBreaks))
+            AppendMarker(shown, text[i]);
+        else
+            shown.push_back(text[i]);
     }
     return shown;
 }

@@ -14,7 +14,7 @@
 // The whole window, shown, with the keyboard on COM3 of a pseudo-terminal. The fixture waits
 // until the search has found it, then forgets the probe.
 class ConsoleWindow : public testing::Test {
-protected:
+public: // the tables of presses below reach in
     void SetUp() override {
         kxr::Application->SetTitle("KXR Virtual Com Test");
         keyboard = &ports.AddPort(

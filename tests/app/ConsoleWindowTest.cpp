@@ -4,6 +4,8 @@
 #include <kxr/Panel.h>
 #include <kxr/SpeedButton.h>
 
+#include <functional>
+
 using namespace kxr;
 
 namespace {
@@ -179,6 +181,131 @@ TEST_F(ConsoleWindow, SentCommandsAreLoggedInRed) {
     ASSERT_GE(colours.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(colours[i], Rgb(255, 0, 0)) << "character " << i;
+}
+
+// Presses as a user makes them, one after another: none is taken by a menu.
+struct SequenceCase {
+    const char* what;
+    std::function<void(ConsoleWindow&)> presses;
+    const char* sends;
+};
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PressSequence : public ConsoleWindow, public testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(PressSequence, EveryPressSendsOnceAndNoMenuGetsInTheWay) {
+    GetParam().presses(*this);
+    EXPECT_EQ(SentAtLeast(GetParam().sends), GetParam().sends);
+    // Nothing more follows: the next command arrives right behind.
+    PressList(OnLine(kMarkerLine));
+    const std::string all = std::string(GetParam().sends) + kMarker;
+    EXPECT_EQ(SentAtLeast(all), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandList, PressSequence,
+                         testing::Values(SequenceCase{"right press, then a left press",
+                                                      [](ConsoleWindow& w) {
+                                                          w.PressList(w.OnLine(30), Button::Right);
+                                                          w.PressList(w.OnLine(21));
+                                                      },
+                                                      "[JoyDirX-][Buzzer-]"},
+                                         SequenceCase{"right press, then a double click",
+                                                      [](ConsoleWindow& w) {
+                                                          w.PressList(w.OnLine(30), Button::Right);
+                                                          w.ui.DoubleClick(*w.form->RichEdit1,
+                                                                           w.OnLine(20));
+                                                      },
+                                                      "[JoyDirX-][Buzzer+][Buzzer+]"},
+                                         SequenceCase{"a double click sends twice",
+                                                      [](ConsoleWindow& w) {
+                                                          w.ui.DoubleClick(*w.form->RichEdit1,
+                                                                           w.OnLine(3));
+                                                      },
+                                                      "[Status?][Status?]"}));
+
+TEST_F(ConsoleWindow, ADoubleClickOnALabelAsksOnce) {
+    ui.DoubleClick(*form->Label2, {3, 3});
+    EXPECT_EQ(form->Label2->Caption(), "Firmware: ver 1.05");
+    PressList(OnLine(kMarkerLine));
+    EXPECT_EQ(SentAtLeast(std::string("[Firmware?]") + kMarker),
+              std::string("[Firmware?]") + kMarker);
+}
+
+TEST_F(ConsoleWindow, ALabelClickDuringAnotherQueryRunsInsideItsWait) {
+    // Due while the firmware query sleeps; it runs when that query handles messages, as a
+    // whole query of its own, and leaves its reply where the outer query then looks.
+    ui.After(50, [this] { ui.Click(*form->Label3); });
+    ui.Click(*form->Label2);
+    EXPECT_EQ(form->Label3->Caption(), "Serial no.: A0042");
+    EXPECT_EQ(form->Label2->Caption(), "click here");
+    EXPECT_EQ(keyboard->Received(), "[Firmware?][SerialNo?]");
+}
+
+struct KeyCase {
+    const char* what;
+    std::function<void(ConsoleWindow&)> keys;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class KeysThatTypeNothingHere : public ConsoleWindow,
+                                public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeysThatTypeNothingHere, LeaveTheCommandUnsent) {
+    ui.Type(*form->Edit1, "Led+13");
+    GetParam().keys(*this);
+    EXPECT_EQ(form->Edit1->Text(), "Led+13");
+    ui.Key(*form->Edit1, NamedKey::Enter);
+    PressList(OnLine(kMarkerLine));
+    // Had the keys sent, more would stand before the marker.
+    EXPECT_EQ(SentAtLeast(std::string("[Led+13]") + kMarker), std::string("[Led+13]") + kMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edit1, KeysThatTypeNothingHere,
+    testing::Values(KeyCase{"Alt+Enter",
+                            [](ConsoleWindow& w) {
+                                w.ui.Key(*w.form->Edit1, NamedKey::Enter, Alt);
+                            }},
+                    KeyCase{"Alt+]", [](ConsoleWindow& w) { w.ui.Type(*w.form->Edit1, "]", Alt); }},
+                    KeyCase{"Ctrl+Enter, a line feed", [](ConsoleWindow& w) {
+                                w.ui.Key(*w.form->Edit1, NamedKey::Enter, Ctrl);
+                            }}));
+
+TEST_F(ConsoleWindow, ControlsShowAsTheLayoutSetsThem) {
+    for (TControl* c :
+         std::initializer_list<TControl*>{form->Label2, form->Label3, form->RichEdit1})
+        EXPECT_EQ(ui.ShownCursor(*c), TCursor::crHandPoint) << c->Name();
+    EXPECT_EQ(ui.ShownCursor(*form->Label1), TCursor::crDefault);
+    EXPECT_EQ(ui.BackgroundColour(*form), ui.SystemColour(clBtnFace));
+    EXPECT_EQ(ui.TextColour(*form->SpeedButton1), ui.SystemColour(clWindowText));
+    EXPECT_EQ(ui.TextColour(*form->SpeedButton2), ui.SystemColour(clBtnText));
+
+    // The log: read-only, long entries wrap, no scroll bars however much it holds.
+    form->Log("[Ready]", clBlue);
+    ui.Type(*form->rtf, "x");
+    EXPECT_EQ(ui.ShownText(*form->rtf), u"[Ready]\n");
+    form->Log(std::string(200, 'w'), clBlue);
+    EXPECT_GE(form->rtf->Lines().Count(), 4) << "a long entry wraps";
+    for (int i = 0; i < 40; ++i)
+        form->Log("[Entry " + std::to_string(i) + "]", clBlue);
+    EXPECT_FALSE(ui.ShowsScrollBars(*form->rtf));
+    EXPECT_FALSE(ui.ShowsScrollBars(*form->RichEdit1));
+}
+
+TEST_F(ConsoleWindow, TheLogOffersCopyingTheCommandListOffersNothing) {
+    // A right press on the log opens its copy menu, which the next press closes; a right press
+    // on the list opens nothing (the sequence tests show the list keeps every press).
+    form->Log("[Ready]", clBlue);
+    ui.Click(*form->rtf, {5, 5}, Button::Right);
+    EXPECT_TRUE(ui.MenuIsOpen());
+    ui.Click(*form->Label1);
+    EXPECT_FALSE(ui.MenuIsOpen());
+    PressList(OnLine(3), Button::Right);
+    EXPECT_FALSE(ui.MenuIsOpen());
 }
 
 } // namespace

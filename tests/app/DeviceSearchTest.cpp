@@ -1,6 +1,7 @@
 #include "DeviceSearch.h"
 
 #include "DeviceExchange.h"
+#include "DeviceHolder.h"
 #include "MappedPorts.h"
 #include "TrafficLog.h"
 #include "UiDriver.h"
@@ -9,6 +10,7 @@
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
 #include <kxr/Edit.h>
+#include <kxr/Exceptions.h>
 #include <kxr/Form.h>
 #include <kxr/Label.h>
 #include <kxr/Panel.h>
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kxr;
 
@@ -232,5 +236,99 @@ INSTANTIATE_TEST_SUITE_P(Replies, DeviceSearchReplyTest,
                          testing::Values(ReplyCase{"[Ready]", true}, ReplyCase{"[Ready 2]", true},
                                          ReplyCase{"[ready]", false}, ReplyCase{"Ready", false},
                                          ReplyCase{"[Ready]\r\n", false}, ReplyCase{"", false}));
+
+TEST_F(DeviceSearchTest, PortsThatCouldNotBeOpenedAreNamedAfterTheNotFoundMessage) {
+    ports.AddPort(1, "");
+    KeyboardPeer& held = ports.AddPort(2, "[Ready]");
+    ports.AddDeadPort(3);
+    // Another program has COM2 open, the keyboard behind it included: it is not probed, so
+    // nothing lands in that program's line.
+    DeviceHolder other(ports.Device(2));
+    EXPECT_EQ(Search(), -1);
+    EXPECT_EQ(held.Received(), "");
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown + "\n\n"
+                                                            "COM2: in use by another program\n"
+                                                            "COM3: no such device");
+}
+
+TEST_F(DeviceSearchTest, WhenEveryPortOpenedTheMessageIsTheThreeLinesAlone) {
+    ports.AddPort(1, "");
+    ports.AddPort(2, "[ready]");
+    EXPECT_EQ(Search(), -1);
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown);
+}
+
+TEST_F(DeviceSearchTest, APortTheUserMayNotOpenIsNamedWithWhatToDo) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may open every device (the command-line check covers this as "
+                        "another user)";
+    ports.AddPort(4, "[Ready]");
+    ASSERT_EQ(::chmod(ports.Device(4).c_str(), 0), 0);
+    EXPECT_EQ(Search(), -1);
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    const std::string& text = boxes->Boxes().front().text;
+    EXPECT_NE(text.find("\n\nCOM4: permission denied; join the group "), std::string::npos) << text;
+    EXPECT_NE(text.find("and log in again"), std::string::npos) << text;
+}
+
+TEST_F(DeviceSearchTest, AfterTheNotFoundMessageTheLastPortOpenedStaysOpen) {
+    // Nothing closes the port when the search gives up. (Each probe closes the port before it
+    // opens its own, so the last port tried is the one left open, if it opened.)
+    ports.AddDeadPort(1);
+    ports.AddPort(2, "");
+    boxes->whileOpen = [this](const ShownBox&) {
+        EXPECT_TRUE(comPort.Active()) << "while the message shows";
+    };
+    EXPECT_EQ(Search(), -1);
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_TRUE(comPort.Active());
+    EXPECT_EQ(comPort.ComNumber(), 2);
+}
+
+TEST_F(DeviceSearchTest, AnErrorOfThePortListEndsTheSearchBeforeAnyPortIsTried) {
+    ports.AddPort(1, "[Ready]");
+    ports.FailNameReads();
+    EXPECT_THROW(Search(), ERegistryException);
+    EXPECT_TRUE(ports.Opened().empty());
+    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_EQ(status.Caption(), "Searching KXR...");
+}
+
+TEST_F(DeviceSearchTest, TheLastPortNumberIsTriedToo) {
+    ports.AddPort(256, "[Ready]");
+    EXPECT_EQ(Search(), 256);
+    EXPECT_EQ(ports.Opened(), std::vector<int>{256});
+    EXPECT_EQ(status.Caption(), "KXR found on COM256");
+}
+
+TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOn) {
+    // A pseudo-terminal's device belongs to a group, as a serial adapter's does.
+    Pty line;
+    struct stat st {};
+    ASSERT_EQ(::stat(line.SlavePath().c_str(), &st), 0);
+    using Reason = EAfComPortCoreError::Reason;
+    const struct {
+        Reason reason;
+        std::string device;
+        std::string line;
+    } cases[] = {
+        {Reason::InUse, "/dev/ttyUSB0", "COM3: in use by another program"},
+        {Reason::NoSuchDevice, "", "COM3: no such device"},
+        {Reason::Other, "/dev/ttyUSB0", "COM3: Error opening COM3: odd"},
+    };
+    for (const auto& c : cases) {
+        const EAfComPortCoreError error(c.reason == Reason::Other ? "Error opening COM3: odd" : "x",
+                                        c.reason, c.device);
+        EXPECT_EQ(DeviceSearch::UnopenedLine(3, error), c.line);
+    }
+    const std::string denied = DeviceSearch::UnopenedLine(
+        12, EAfComPortCoreError("x", Reason::AccessDenied, line.SlavePath()));
+    EXPECT_EQ(denied.rfind("COM12: permission denied; join the group ", 0), 0u) << denied;
+    EXPECT_NE(denied.find(" that owns " + line.SlavePath() + " (sudo usermod -a -G "),
+              std::string::npos)
+        << denied;
+}
 
 } // namespace

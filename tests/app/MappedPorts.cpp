@@ -27,19 +27,21 @@ MappedPorts::~MappedPorts() {
 }
 
 void MappedPorts::ListName(const std::string& name) {
-    registry_->SetValue(kSerialCommKey, "\\Device\\Serial" + std::to_string(listed_++), RegType::Sz,
-                        name);
+    lastValueName_ = "\\Device\\Serial" + std::to_string(listed_++);
+    registry_->SetValue(kSerialCommKey, lastValueName_, RegType::Sz, name);
 }
 
 KeyboardPeer& MappedPorts::AddPort(int number, const std::string& statusReply,
                                    KeyboardPeer::Answers extra) {
     Port port;
+    port.number = number;
     port.pty = std::make_unique<Pty>();
     if (!statusReply.empty())
         extra["[Status?]"] = statusReply;
     port.peer = std::make_unique<KeyboardPeer>(*port.pty, std::move(extra));
     links_.LinkCom(number, port.pty->SlavePath());
     ListName("COM" + std::to_string(number));
+    port.valueName = lastValueName_;
     ports_.push_back(std::move(port));
     return *ports_.back().peer;
 }
@@ -47,4 +49,31 @@ KeyboardPeer& MappedPorts::AddPort(int number, const std::string& statusReply,
 void MappedPorts::AddDeadPort(int number) {
     links_.LinkCom(number, links_.Runtime() + "/gone");
     ListName("COM" + std::to_string(number));
+}
+
+std::string MappedPorts::Device(int number) const {
+    for (const Port& port : ports_) {
+        if (port.number == number)
+            return port.pty->SlavePath();
+    }
+    return {};
+}
+
+void MappedPorts::Unplug(int number) {
+    for (auto it = ports_.begin(); it != ports_.end(); ++it) {
+        if (it->number != number)
+            continue;
+        it->peer->Stop();
+        it->pty->CloseMaster();
+        it->pty->CloseSlave();
+        registry_->RemoveValue(kSerialCommKey, it->valueName);
+        links_.Unlink("com" + std::to_string(number));
+        ports_.erase(it);
+        return;
+    }
+}
+
+void MappedPorts::FailNameReads() {
+    for (int i = 0; i < listed_; ++i)
+        registry_->FailDataReads(kSerialCommKey, "\\Device\\Serial" + std::to_string(i));
 }

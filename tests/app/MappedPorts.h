@@ -32,6 +32,14 @@ public:
                           KeyboardPeer::Answers extra = {});
     // COM<number>, listed, with a link that leads nowhere: opening it fails.
     void AddDeadPort(int number);
+    // The device of a port that AddPort made.
+    std::string Device(int number) const;
+    // The keyboard on COM<number> goes away, as when it is unplugged: the other end of its line
+    // closes, and its link and its name go.
+    void Unplug(int number);
+
+    // Reading the names the registry lists fails from now on.
+    void FailNameReads();
 
     // Called at every open to note the search status shown at that moment.
     void WatchStatus(std::function<std::string()> status) { status_ = std::move(status); }
@@ -41,6 +49,8 @@ public:
 
 private:
     struct Port {
+        int number = 0;
+        std::string valueName;
         std::unique_ptr<Pty> pty;
         std::unique_ptr<KeyboardPeer> peer;
     };
@@ -49,6 +59,7 @@ private:
     std::shared_ptr<kxr::MemoryRegistry> registry_;
     std::vector<Port> ports_;
     int listed_ = 0;
+    std::string lastValueName_;
     std::function<std::string()> status_;
     std::vector<int> opened_;
     std::vector<std::string> statusAtOpen_;

@@ -203,11 +203,12 @@ TEST_F(WindowLayout, WindowIsCaptionedSizedAndCentred) {
     EXPECT_TRUE(form->KeyPreview());
     form->Show();
     EXPECT_EQ(ui.WindowCaption(*form), "KXR Virtual Com Test 0.80");
+    EXPECT_EQ(ui.TaskBarName(*form), "KXR Virtual Com Test");
     EXPECT_TRUE(form->Timer1->Enabled()); // showing starts the 100 ms wait
     const Rect frame = ui.FrameOnScreen(*form);
     EXPECT_EQ(frame.width, 889);
     EXPECT_EQ(frame.height, 476);
-    const Point centre = ui.WorkArea().Centre();
+    const Point centre = ui.Screen().Centre(); // the whole screen, panels included
     EXPECT_LE(std::abs(frame.Centre().x - centre.x) + std::abs(frame.Centre().y - centre.y), 4);
     // Enlarging leaves every control where it was.
     const Rect list = BoundsOf(*form->RichEdit1);

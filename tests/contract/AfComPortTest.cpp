@@ -236,4 +236,37 @@ TEST_F(AfComPortTest, SendPurgeAndReopenKeepTheLineUsable) {
     EXPECT_EQ(pty.ReadAtLeast(8, 2s), "[Model?]");
 }
 
+TEST_F(AfComPortTest, DtrAndRtsAreRaisedWhileOpen) {
+    // A pseudo-terminal has no modem lines to look at: what the component asked for is checked.
+    EXPECT_FALSE(port.DTR());
+    EXPECT_FALSE(port.RTS());
+    OpenOn5();
+    EXPECT_TRUE(port.DTR());
+    EXPECT_TRUE(port.RTS());
+    port.Close();
+    EXPECT_FALSE(port.DTR());
+    EXPECT_FALSE(port.RTS());
+}
+
+TEST_F(AfComPortTest, CloseDropsWhatWasNotReadAndWhatWasNotSent) {
+    OpenOn5();
+    pty.Write("[Stale]");
+    ASSERT_TRUE(pty.WaitUntilWaiting(7));
+    port.Close();
+    port.Open();
+    EXPECT_EQ(port.ReadString(), "") << "bytes received before the close came through";
+    pty.Write("[New]");
+    ASSERT_TRUE(pty.WaitUntilWaiting(5));
+    EXPECT_EQ(port.ReadString(), "[New]");
+}
+
+TEST_F(AfComPortTest, SettingTheNumberItHoldsDoesNothing) {
+    OpenOn5();
+    pty.Write("[Kept]");
+    ASSERT_TRUE(pty.WaitUntilWaiting(6));
+    port.SetComNumber(5); // a close and open again would drop what waits
+    EXPECT_TRUE(port.Active());
+    EXPECT_EQ(port.ReadString(), "[Kept]");
+}
+
 } // namespace

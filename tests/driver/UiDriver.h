@@ -124,6 +124,8 @@ public:
     // --- message boxes and showing -------------------------------------------------------------
     virtual std::unique_ptr<BoxWatcher> WatchBoxes() = 0;
     virtual std::unique_ptr<ShowRecorder> RecordShows(std::vector<kxr::TControl*> controls) = 0;
+    // Whether a pop-up menu is open.
+    virtual bool MenuIsOpen() = 0;
 
     // --- what the screen shows ---------------------------------------------------------------
     // The caption of a label, button or edit box as shown.
@@ -150,15 +152,16 @@ public:
     virtual bool FontHasGlyphs(const kxr::TControl& control, const std::u16string& text) = 0;
     // How wide `text` is drawn in the control's font, in pixels.
     virtual int TextWidth(const kxr::TControl& control, const std::u16string& text) = 0;
+    // What a system colour (clBtnFace and the like) is in the current colour scheme.
+    virtual kxr::TColor SystemColour(kxr::TColor colour) = 0;
     // Text and background colours as drawn, as plain RGB colours.
     virtual kxr::TColor TextColour(const kxr::TControl& control) = 0;
     virtual kxr::TColor BackgroundColour(const kxr::TControl& control) = 0;
     // A button drawn pressed.
     virtual bool ShownDown(const kxr::TControl& button) = 0;
-    // The form's outer frame on the screen, the screen itself, and the screen less its panels.
+    // The form's outer frame on the screen, and the screen itself.
     virtual Rect FrameOnScreen(const kxr::TForm& form) = 0;
     virtual Rect Screen() = 0;
-    virtual Rect WorkArea() = 0;
     // Resizes the form's window as the user would drag its border.
     virtual void ResizeWindow(kxr::TForm& form, int width, int height) = 0;
     // The window caption and the name the desktop shows for the program's window (task bar).

@@ -218,7 +218,29 @@ TEST_F(DeviceExchangeTest, ZeroByteInAReplyIsKeptExactly) {
     EXPECT_EQ(label2.Caption(), std::string("Firmware: ver 1\0"
                                             "5",
                                             17));
-    EXPECT_EQ(ui.ShownText(rtf), u"[Firmware=1\u24005]\n");
+    EXPECT_EQ(ui.ShownText(rtf), u"[Firmware=1\u27E8NUL\u27E95]\n");
+    EXPECT_EQ(ui.ShownCaption(label2), u"Firmware: ver 1\u27E8NUL\u27E95");
+}
+
+TEST_F(DeviceExchangeTest, ControlBytesInASerialNumberKeepTheLabelOnOneReadableLine) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[SerialNo?]", {{20ms, "[SerialNo=A\x1B"
+                                           "42\r\n]"}});
+    exchange.RichiediNumeroSeriale(label3);
+    EXPECT_EQ(label3.Caption(), "Serial no.: A\x1B"
+                                "42\r\n");
+    const std::u16string shown = ui.ShownCaption(label3);
+    EXPECT_EQ(shown, u"Serial no.: A\u27E8ESC\u27E942\u27E8CR\u27E9\u27E8LF\u27E9");
+    EXPECT_TRUE(ui.FontHasGlyphs(label3, shown));
+}
+
+TEST_F(DeviceExchangeTest, AnEventThatFindsNothingEmptiesTheReplyAndLogsALineBreak) {
+    UltimaRisposta = "[Ready]";
+    log.Log("[Led+13]", clRed);
+    // The data-received handler as the port runs it, with nothing left to read.
+    port.OnDataRecived(&port, 0);
+    EXPECT_EQ(UltimaRisposta, "");
+    EXPECT_EQ(Shown(), "[Led+13]\n");
 }
 
 double CpuSeconds() {
@@ -230,10 +252,15 @@ double CpuSeconds() {
 
 // The device goes away while the port is open; the first thing that notices may be the
 // message loop (the line hangs up) or a command written to it.
-class DeadLineTest : public DeviceExchangeTest, public testing::WithParamInterface<bool> {};
+class LostLineTest : public DeviceExchangeTest, public testing::WithParamInterface<bool> {};
 
-TEST_P(DeadLineTest, DeviceGoingAwayLeavesADeadLine) {
+TEST_P(LostLineTest, PortLetsTheLineGoAndRefusesCommandsAtOnce) {
     const bool writeFirst = GetParam();
+    int lost = 0;
+    port.OnLineLost = [&](TObject* sender) {
+        EXPECT_EQ(sender, &port);
+        ++lost;
+    };
     {
         ScriptedPeer peer(pty);
         peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
@@ -243,33 +270,31 @@ TEST_P(DeadLineTest, DeviceGoingAwayLeavesADeadLine) {
     if (writeFirst) {
         EXPECT_NO_THROW(exchange.TxComando("Buzzer+"));
     }
+    ASSERT_TRUE(ui.PumpUntil([&] { return lost > 0; })) << "the loss was not told";
+    EXPECT_FALSE(port.Active());
 
-    // The hung-up line must not keep the user-interface thread busy: a second of the main
-    // loop, which sleeps while nothing happens.
+    // Let go, the line keeps nobody busy: a second of the message loop sleeps.
     const double cpuBefore = CpuSeconds();
     ui.PumpFor(1000);
-    EXPECT_LT(CpuSeconds() - cpuBefore, 0.3) << "busy loop on a dead line";
+    EXPECT_LT(CpuSeconds() - cpuBefore, 0.3) << "busy loop on a lost line";
+    EXPECT_EQ(lost, 1) << "told once";
 
-    // Commands still go to the log and fill the send queue, which nothing empties; a query
-    // drops what was queued and fails.
-    EXPECT_NO_THROW(exchange.TxComando("Led+13"));
-    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
-    EXPECT_NO_THROW(exchange.TxComando(std::string(2030, 'B')));
+    // A command is refused at once, as on a port that is not open, after it was logged.
     try {
-        exchange.TxComando("Led-13");
-        FAIL() << "no write error on a full queue";
+        exchange.TxComando("Led+13");
+        FAIL() << "no write error on a lost line";
     } catch (const EAfComPortError& e) {
-        EXPECT_EQ(e.Message(), "Write data error [requested: 8, free: 7] - ComPort ");
+        EXPECT_EQ(e.Message(), "Write data error [requested: 8, free: 0] - ComPort ");
     }
-    EXPECT_EQ(port.ReadString(), "");
-    // The refused command was logged before the error, as every command is.
     const std::string shown = Shown();
-    EXPECT_EQ(shown.substr(shown.size() - 8), "[Led-13]");
+    EXPECT_EQ(shown.substr(shown.size() - 8), "[Led+13]");
+    EXPECT_THROW(exchange.MessaggioConRisposta("Status?", "Ready"), EAfComPortError);
+    EXPECT_EQ(port.ReadString(), "");
     port.Close();
     EXPECT_FALSE(port.Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstNoticedBy, DeadLineTest, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(FirstNoticedBy, LostLineTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Write" : "MessageLoop";
                          });

@@ -6,6 +6,8 @@
 #include <kxr/RichEdit.h>
 
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 using namespace kxr;
 
@@ -97,10 +99,30 @@ TEST_F(TrafficLogTest, ZeroByteAndControlsShownWithoutTruncation) {
                         "C\x7F]",
                         8),
             clBlue);
-    EXPECT_EQ(Shown(), u"[A\u2400B\u2401C\u2421]\n");
+    EXPECT_EQ(Shown(), u"[A\u27E8NUL\u27E9B\u27E8SOH\u27E9C\u27E8DEL\u27E9]\n");
     rtf.Clear();
     log.Log(std::string("\0", 1), clBlue);
-    EXPECT_EQ(Shown(), u"\u2400\n");
+    EXPECT_EQ(Shown(), u"\u27E8NUL\u27E9\n");
+}
+
+TEST_F(TrafficLogTest, EveryControlByteShowsInItsOwnWayInTheViewsFont) {
+    // Each control byte a block can hold, one block each.
+    std::vector<char> controls;
+    for (int b = 0; b < 0x20; ++b) {
+        if (b != '\r' && b != '\n' && b != '\t')
+            controls.push_back(static_cast<char>(b));
+    }
+    for (const int b : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        controls.push_back(static_cast<char>(b));
+    std::set<std::u16string> seen;
+    for (const char c : controls) {
+        rtf.Clear();
+        log.Log(std::string(1, c), clBlue);
+        std::u16string shown = Shown();
+        std::erase(shown, u'\n');
+        EXPECT_TRUE(seen.insert(shown).second) << "byte " << int(c) << " looks like another";
+        EXPECT_TRUE(ui.FontHasGlyphs(rtf, shown)) << "byte " << int(c) << ": no glyph";
+    }
 }
 
 TEST_F(TrafficLogTest, BytesShowInTheWesternCodePage) {
@@ -161,6 +183,17 @@ TEST_F(TrafficLogTest, EveryEntryGoesToTheEndWhateverTheUserSelected) {
     EXPECT_EQ(Shown(), u"first\nsecond\nthird");
     EXPECT_EQ(rtf.SelLength(), 0);
     EXPECT_EQ(rtf.SelStart(), static_cast<int>(Shown().size()));
+}
+
+TEST_F(TrafficLogTest, TheEndScrollsIntoViewOnceTheLogOutgrowsTheView) {
+    rtf.SetBounds(0, 0, 300, 80); // a few rows only
+    for (int i = 0; i < 20; ++i)
+        log.Log("row " + std::to_string(i), clBlue);
+    const int last = rtf.Lines().Count() - 1;
+    ASSERT_EQ(rtf.Lines()[last], "row 19");
+    EXPECT_GT(ui.ScrollOffset(rtf), 0);
+    EXPECT_TRUE(ui.ClientRect(rtf).Contains(ui.CharacterRect(rtf, last, 0)))
+        << "the newest row is out of sight";
 }
 
 } // namespace

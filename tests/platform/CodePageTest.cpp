@@ -2,6 +2,7 @@
 #include <kxr/ControlMarkers.h>
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace kxr;
 
@@ -36,27 +37,56 @@ TEST(CodePageTest, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 
 struct MarkCase {
     std::u16string text;
+    LineBreaks lineBreaks;
     std::u16string shown;
 };
 void PrintTo(const MarkCase& c, std::ostream* os) {
-    *os << testing::PrintToString(c.text) << " shown as " << testing::PrintToString(c.shown);
+    *os << testing::PrintToString(c.text)
+        << (c.lineBreaks == LineBreaks::Keep ? " in a view" : " on one line") << " shown as "
+        << testing::PrintToString(c.shown);
 }
 
 class MarkControlCharactersTest : public testing::TestWithParam<MarkCase> {};
 
-TEST_P(MarkControlCharactersTest, ControlsBecomeVisible) {
-    EXPECT_EQ(MarkControlCharacters(GetParam().text), GetParam().shown);
+TEST_P(MarkControlCharactersTest, ControlsBecomeTheirNames) {
+    EXPECT_EQ(MarkControlCharacters(GetParam().text, GetParam().lineBreaks), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MarkControlCharactersTest,
-                         testing::Values(MarkCase{u"", u""}, MarkCase{u"[Ready]", u"[Ready]"},
-                                         MarkCase{u"a\r\nb\tc\n", u"a\r\nb\tc\n"},
-                                         MarkCase{std::u16string(u"a\0b", 3), u"a\u2400b"},
-                                         MarkCase{std::u16string(u"\0\0", 2), u"\u2400\u2400"},
-                                         MarkCase{u"\x01\x1B\x1F", u"\u2401\u241B\u241F"},
-                                         MarkCase{u"\x7F", u"\u2421"},
-                                         MarkCase{u"x\u0081y", u"x\u27E8"
-                                                               u"81\u27E9y"},
-                                         MarkCase{u"\u20AC\u00E9", u"\u20AC\u00E9"}));
+const LineBreaks kView = LineBreaks::Keep;
+const LineBreaks kLine = LineBreaks::Mark;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkControlCharactersTest,
+    testing::Values(MarkCase{u"", kView, u""}, MarkCase{u"[Ready]", kView, u"[Ready]"},
+                    MarkCase{u"a\r\nb\tc\n", kView, u"a\r\nb\tc\n"},
+                    MarkCase{u"a\r\nb\tc", kLine, u"a\u27E8CR\u27E9\u27E8LF\u27E9b\u27E8HT\u27E9c"},
+                    MarkCase{std::u16string(u"a\0b", 3), kView, u"a\u27E8NUL\u27E9b"},
+                    MarkCase{u"\x01\x07\x1B\x1F", kView,
+                             u"\u27E8SOH\u27E9\u27E8BEL\u27E9\u27E8ESC\u27E9\u27E8US\u27E9"},
+                    MarkCase{u"\x7F", kLine, u"\u27E8DEL\u27E9"},
+                    MarkCase{u"x\u0081y", kView,
+                             u"x\u27E8"
+                             u"81\u27E9y"},
+                    MarkCase{u"\u20AC\u00E9\u2039", kLine, u"\u20AC\u00E9\u2039"}));
+
+TEST(MarkControlCharacters, DifferentControlsNeverLookAlike) {
+    std::set<std::u16string> shown;
+    for (char16_t c = 0; c < 0x20; ++c)
+        shown.insert(MarkControlCharacters(std::u16string(1, c), kLine));
+    shown.insert(MarkControlCharacters(u"\x7F", kLine));
+    for (const char16_t c : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        shown.insert(MarkControlCharacters(std::u16string(1, c), kLine));
+    EXPECT_EQ(shown.size(), 32u + 1u + 5u);
+}
+
+TEST(MarkControlCharacters, MarkersCannotBeReceivedText) {
+    // Every byte shows as a character of the code page; the markers' brackets are none of them.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    const std::u16string received = AnsiToUnicode(all);
+    EXPECT_EQ(received.find(u'\u27E8'), std::u16string::npos);
+    EXPECT_EQ(received.find(u'\u27E9'), std::u16string::npos);
+}
 
 } // namespace

@@ -282,6 +282,24 @@ TEST_F(LinksFolderTest, RegistryKeyAndDevicePathAgree) {
     EXPECT_FALSE(registry.OpenKeyReadOnly("\\enum"));
 }
 
+TEST_F(LinksFolderTest, ANumberOpensWhatTheListThatNamedItMappedItTo) {
+    // Detected ports are numbered afresh each time: with ttyS0 and ttyUSB0, COM2 is ttyUSB0;
+    // a ttyS1 plugged in after the list was read would make it ttyS1.
+    detected = {"/dev/ttyS0", "/dev/ttyUSB0"};
+    SetDefaultRegistryBackend(nullptr); // the system's: on Linux, the port map
+    TStringList list;
+    GetCommPortList(list);
+    ASSERT_EQ(list.Count(), 2);
+    detected = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    EXPECT_EQ(PortMap::Current().DeviceFor(2), "/dev/ttyS1");
+    EXPECT_EQ(ComDevicePath(2), "/dev/ttyUSB0") << "the listed COM2";
+    // The next list names the new numbers, and opening follows it.
+    list.Clear();
+    GetCommPortList(list);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(ComDevicePath(2), "/dev/ttyS1");
+}
+
 TEST_F(LinksFolderTest, LinuxReportsAVersionThatReadsTheDeviceMap) {
     winapi::OSVERSIONINFOA info;
     EXPECT_EQ(GetPlatformId(info), 2);

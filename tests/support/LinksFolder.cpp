@@ -1,5 +1,7 @@
 #include "LinksFolder.h"
 
+#include "PortMap_linux.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -16,6 +18,8 @@ LinksFolder::LinksFolder(bool linksOnly) {
     fs::create_directory(folder_);
     Set("XDG_RUNTIME_DIR", runtime_.c_str());
     Set("KXR_PORTMAP_LINKS_ONLY", linksOnly ? "1" : nullptr);
+    // A map listed from another folder says nothing about this one.
+    kxr::PortMap::ForgetListed();
 }
 
 LinksFolder::~LinksFolder() {
@@ -27,10 +31,15 @@ LinksFolder::~LinksFolder() {
     }
     std::error_code ignored;
     fs::remove_all(runtime_, ignored);
+    kxr::PortMap::ForgetListed();
 }
 
 void LinksFolder::Link(const std::string& name, const std::string& target) {
     fs::create_symlink(target, folder_ + "/" + name);
+}
+
+void LinksFolder::Unlink(const std::string& name) {
+    fs::remove(folder_ + "/" + name);
 }
 
 void LinksFolder::Set(const char* name, const char* value) {

@@ -21,6 +21,8 @@ public:
 
     // The entry `name` of the folder, a symbolic link to `target`.
     void Link(const std::string& name, const std::string& target);
+    // Removes the entry `name`.
+    void Unlink(const std::string& name);
     // COM port `number`, a link to `target`.
     void LinkCom(int number, const std::string& target) {
         Link("com" + std::to_string(number), target);

@@ -10,4 +10,8 @@ namespace kxr {
 // has no device.
 std::optional<std::string> ComDevicePath(int number);
 
+// What a user who may not open `device` can do about it, in a few words; empty where the system
+// has no such advice.
+std::string AccessHint(const std::string& device);
+
 } // namespace kxr

@@ -50,6 +50,9 @@ public:
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle style);
     void SetBorderStyle(TBorderStyle style);
+    // A menu with Copy and Select All on a right click, for a view whose text is worth copying.
+    // Off by default: a right press is a press like any other.
+    void SetCopyMenu(bool on);
 
     // A press of any mouse button; the second press of a double click is a press too.
     TMouseEvent OnMouseDown;

@@ -207,6 +207,25 @@ void PortMap::SetDetector(Detector detector) {
     TestDetector() = std::move(detector);
 }
 
+namespace {
+std::optional<PortMap>& LastListed() {
+    static std::optional<PortMap> map;
+    return map;
+}
+} // namespace
+
+PortMap PortMap::Listed() {
+    return LastListed() ? *LastListed() : Current();
+}
+
+void PortMap::NoteListed(const PortMap& map) {
+    LastListed() = map;
+}
+
+void PortMap::ForgetListed() {
+    LastListed().reset();
+}
+
 std::string PortMap::LinksFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)

@@ -10,8 +10,7 @@
 
 namespace kxr {
 
-// Which device node each COM number stands for on Linux. Read fresh on each use, so the
-// registry's port list and opening a port always see the same map.
+// Which device node each COM number stands for on Linux.
 //
 // 1. Links: in the links folder (LinksFolder()), each entry named comN (any case, N from 1
 //    to 256 without leading zeros) that is a symbolic link reserves N; when it leads to a
@@ -30,6 +29,13 @@ public:
 
     // The map as the system stands now.
     static PortMap Current();
+    // The map that the port list was last read from (the Linux registry notes each one it
+    // serves), or the current one when no list has been read: a number is opened as the list
+    // that named it mapped it, even if devices came or went since.
+    static PortMap Listed();
+    static void NoteListed(const PortMap& map);
+    // Test seam: as if no list had been read (a test's links folder comes or goes).
+    static void ForgetListed();
     // The map from a given links folder and given detected device paths.
     static PortMap Build(const std::string& linksFolder, const std::vector<std::string>& detected);
 

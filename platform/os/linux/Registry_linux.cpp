@@ -23,6 +23,7 @@ public:
         const std::string key = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
         snapshot->AddKey(key);
         const PortMap map = PortMap::Current();
+        PortMap::NoteListed(map);
         for (const auto& [number, device] : map.Devices()) {
             // REG_SZ data carries its terminating zero, as the real registry stores it.
             std::string data = "COM" + std::to_string(number);

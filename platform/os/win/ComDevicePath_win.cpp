@@ -11,4 +11,8 @@ std::optional<std::string> ComDevicePath(int number) {
     return name;
 }
 
+std::string AccessHint(const std::string&) {
+    return {}; // access to a COM port is not a matter of groups on Windows
+}
+
 } // namespace kxr

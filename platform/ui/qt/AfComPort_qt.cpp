@@ -1,6 +1,7 @@
 // The serial component on QSerialPort, on the user-interface thread. QSerialPort announces
 // arrivals from the message loop, which is what the delivery rule asks: an event runs only while
 // messages are handled, never during SleepFor.
+#include "DeviceUse_linux.h"
 #include "LineHangup_linux.h"
 
 #include <kxr/AfComPort.h>
@@ -32,12 +33,12 @@ struct TAfComPort::Impl {
     }
 
     void OnQuietTimeout() {
-        if (open && !dead && port.bytesAvailable() > 0)
+        if (open && port.bytesAvailable() > 0)
             Deliver();
     }
 
     void Deliver() {
-        if (!open || dead)
+        if (!open)
             return;
         if (delivering) {
             // One event at a time: what came meanwhile is announced after a quiet time.
@@ -51,7 +52,7 @@ struct TAfComPort::Impl {
         const unsigned count = static_cast<unsigned>(port.bytesAvailable());
         Guarded([&] { owner.OnDataRecived(&owner, count); });
         delivering = false;
-        if (open && !dead && port.bytesAvailable() > 0)
+        if (open && port.bytesAvailable() > 0)
             quiet.start();
     }
 
@@ -59,8 +60,8 @@ struct TAfComPort::Impl {
         if (!open || error == QSerialPort::NoError)
             return;
         const bool gone = error == QSerialPort::ResourceError ||
-                          (error == QSerialPort::ReadError && port.isOpen() &&
-                           LineHungUp(static_cast<int>(port.handle())));
+                          ((error == QSerialPort::ReadError || error == QSerialPort::WriteError) &&
+                           port.isOpen() && LineHungUp(static_cast<int>(port.handle())));
         if (!gone) {
             // Transient read or write failures leave the port as it is; the bytes of a failed
             // write stay queued.
@@ -71,28 +72,27 @@ struct TAfComPort::Impl {
     }
 
     void LineVanished() {
-        // Noticed inside one of QSerialPort's own calls (a notification, or a read that a
-        // data-received handler makes from within one): the line counts as dead from now on,
-        // and the device is let go once those calls have returned.
-        MarkDead();
+        // The device went away (unplugged, or the other end of a pseudo-terminal closed). From
+        // now on the port counts as closed: writes are refused at once instead of piling up
+        // for a line that takes nothing. It is noticed inside one of QSerialPort's own calls (a
+        // notification, or a read that a handler makes from within one), so the device is let
+        // go, and the program told, once those calls have returned.
+        if (!open)
+            return;
+        open = false;
+        modemLines = false;
+        quiet.stop();
+        const unsigned lostOpening = opening;
         QMetaObject::invokeMethod(
             &context,
-            [this] {
-                if (dead)
-                    ReleaseDevice();
+            [this, lostOpening] {
+                if (open || opening != lostOpening)
+                    return; // opened again meanwhile: that is another line
+                ReleaseDevice();
+                if (owner.OnLineLost)
+                    Guarded([this] { owner.OnLineLost(&owner); });
             },
             Qt::QueuedConnection);
-    }
-
-    void MarkDead() {
-        if (dead)
-            return;
-        // The device went away (unplugged, or the other end of a pseudo-terminal closed). The
-        // component stays open for the program and behaves as a dead line: reads give nothing,
-        // and what was not sent stays queued.
-        deadQueued = static_cast<int>(std::min<qint64>(port.bytesToWrite(), OutBufSize));
-        dead = true;
-        quiet.stop();
     }
 
     void ReleaseDevice() {
@@ -106,17 +106,16 @@ struct TAfComPort::Impl {
     void FlushPending() {
         // write() only queues until the event loop runs; the caller may sleep next (a query
         // waits 200 ms for its reply), so hand the bytes to the driver now.
-        while (port.bytesToWrite() > 0 && port.flush()) {
+        while (open && port.bytesToWrite() > 0 && port.flush()) {
         }
     }
 
     TAfComPort& owner;
     bool open = false;
-    // The device went away while open: the component stays open, reads give nothing and
-    // writes only fill the send queue, as on a line that no longer takes bytes.
-    bool dead = false;
-    int deadQueued = 0;
+    bool modemLines = false;
     bool delivering = false;
+    // Counts the opens, so that news of a line lost earlier does not close a later one.
+    unsigned opening = 0;
     // Receives the port's and the timer's notifications; outlives both.
     QObject context;
     QSerialPort port;
@@ -134,15 +133,31 @@ bool TAfComPort::Active() const {
     return impl_->open;
 }
 
+bool TAfComPort::DTR() const {
+    return impl_->modemLines;
+}
+
+bool TAfComPort::RTS() const {
+    return impl_->modemLines;
+}
+
 void TAfComPort::Open() {
     Impl& d = *impl_;
     if (d.open)
         return;
+    d.ReleaseDevice(); // a line lost a moment ago may not have been let go yet
     const std::string com = "COM" + std::to_string(ComNumber());
     const std::optional<std::string> device = ResolveDevice(ComNumber());
+    using Reason = EAfComPortCoreError::Reason;
     if (!device)
-        throw EAfComPortCoreError("Port " + com + " does not exist",
-                                  EAfComPortCoreError::Reason::NoSuchDevice);
+        throw EAfComPortCoreError("Port " + com + " does not exist", Reason::NoSuchDevice);
+    const std::string opening = "Error opening " + com + " (" + *device + "): ";
+    // Another program's plain open would let us in and mix our bytes into its line; only
+    // programs that lock the device or open it exclusively keep QSerialPort out.
+    if (HeldByAnotherProcess(*device))
+        throw EAfComPortCoreError(opening + "in use by another program", Reason::InUse, *device);
+    if (!MayOpen(*device))
+        throw EAfComPortCoreError(opening + "permission denied", Reason::AccessDenied, *device);
 
     d.port.setPortName(QString::fromStdString(*device));
     d.port.setBaudRate(QSerialPort::Baud115200);
@@ -150,17 +165,16 @@ void TAfComPort::Open() {
     d.port.setParity(QSerialPort::NoParity);
     d.port.setStopBits(QSerialPort::OneStop);
     d.port.setFlowControl(QSerialPort::NoFlowControl);
-    // Opening is exclusive: QSerialPort locks the device against other programs.
+    // Opening is exclusive: QSerialPort locks the device against the programs that come after.
     if (!d.port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = d.port.error();
         const std::string reason = d.port.errorString().toStdString();
         d.port.clearError();
-        const auto why =
-            error == QSerialPort::DeviceNotFoundError ? EAfComPortCoreError::Reason::NoSuchDevice
-            : error == QSerialPort::PermissionError   ? EAfComPortCoreError::Reason::AccessDenied
-                                                      : EAfComPortCoreError::Reason::Other;
-        throw EAfComPortCoreError("Error opening " + com + " (" + *device + "): " + reason, why,
-                                  *device);
+        // Access was checked above: a refusal now is a lock file or an exclusive open.
+        const Reason why = error == QSerialPort::DeviceNotFoundError ? Reason::NoSuchDevice
+                           : error == QSerialPort::PermissionError   ? Reason::InUse
+                                                                     : Reason::Other;
+        throw EAfComPortCoreError(opening + reason, why, *device);
     }
     // A pseudo-terminal (and some adapters) has no modem lines: a refusal to raise DTR or RTS
     // is no reason to give up a line that carries data.
@@ -169,9 +183,9 @@ void TAfComPort::Open() {
     d.port.clearError();
 
     d.open = true;
-    d.dead = false;
-    d.deadQueued = 0;
+    d.modemLines = true;
     d.delivering = false;
+    ++d.opening;
 }
 
 void TAfComPort::Close() {
@@ -185,50 +199,38 @@ void TAfComPort::Close() {
     }
     d.port.clearError();
     d.open = false;
-    d.dead = false;
-    d.deadQueued = 0;
+    d.modemLines = false;
 }
 
 void TAfComPort::PurgeRx() {
     Impl& d = *impl_;
-    if (!d.open || d.dead)
-        return;
-    d.port.clear(QSerialPort::Input);
+    if (d.open)
+        d.port.clear(QSerialPort::Input);
 }
 
 void TAfComPort::PurgeTx() {
     Impl& d = *impl_;
-    if (!d.open)
-        return;
-    if (d.dead) {
-        d.deadQueued = 0;
-        return;
-    }
-    d.port.clear(QSerialPort::Output);
+    if (d.open)
+        d.port.clear(QSerialPort::Output);
 }
 
 int TAfComPort::OutFree() const {
     const Impl& d = *impl_;
     if (!d.open)
         return 0;
-    const qint64 queued = d.dead ? d.deadQueued : d.port.bytesToWrite();
+    const qint64 queued = d.port.bytesToWrite();
     return queued >= OutBufSize ? 0 : OutBufSize - static_cast<int>(queued);
 }
 
 void TAfComPort::Queue(const std::string& text) {
     Impl& d = *impl_;
-    if (d.dead) {
-        // Nothing takes the bytes any more: they stay queued, as on a line that hangs.
-        d.deadQueued += static_cast<int>(text.size());
-        return;
-    }
     d.port.write(text.data(), static_cast<qint64>(text.size()));
     d.FlushPending();
 }
 
 std::string TAfComPort::ReadString() {
     Impl& d = *impl_;
-    if (!d.open || d.dead)
+    if (!d.open)
         return {};
     {
         // Take in what the driver holds at this moment, not only what the last notification

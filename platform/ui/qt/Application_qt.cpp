@@ -1,4 +1,5 @@
 #include <kxr/Application.h>
+#include <kxr/CodePage.h>
 #include <kxr/Form.h>
 
 #include <QAbstractEventDispatcher>
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QWidget>
 #include <vector>
 
 namespace kxr {
@@ -36,6 +38,9 @@ void TApplication::InitializeWithoutWindows(int argc, char** argv) {
 
 void TApplication::SetTitle(const std::string& title) {
     title_ = title;
+    // The desktop names a program's window by its icon name, the task bar's text.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->setWindowIconText(QString::fromStdU16String(AnsiToUnicode(title)));
 }
 
 void TApplication::ProcessMessages() {

@@ -26,10 +26,11 @@ void ShowMessage(const std::string& text) {
     box.setWindowModality(Qt::ApplicationModal);
     if (Application->Terminated())
         return; // the quit request closes the box as soon as it would open
-    // The box settles its size only as it is shown; centre it on the screen after that.
+    // The box settles its size only as it is shown; centre it on the screen (panels included)
+    // after that.
     box.show();
     if (const QScreen* where = box.screen() ? box.screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = where->availableGeometry();
+        const QRect area = where->geometry();
         const QRect outer = box.frameGeometry();
         box.move(area.x() + (area.width() - outer.width()) / 2,
                  area.y() + (area.height() - outer.height()) / 2);

@@ -23,6 +23,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const int c = qt::KeyPressChar(*event);
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        if (c < 0 && (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
+            !event->text().isEmpty()) {
+            // Alt with a character key types nothing into a box.
+            event->accept();
+            return;
+        }
         if (c < 0 || !owner_.OnKeyPress) {
             QLineEdit::keyPressEvent(event);
             return;

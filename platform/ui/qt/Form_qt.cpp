@@ -23,6 +23,8 @@ public:
         // Key preview has to see a key before the focused control does, so it listens at the
         // application and not at the window, which would only get what the control passes on.
         qApp->installEventFilter(this);
+        // The application's title is what the desktop shows for the program's window.
+        setWindowIconText(qt::FromAnsi(Application->Title()));
         frameWatch_.setInterval(20);
         connect(&frameWatch_, &QTimer::timeout, this, [this] { WatchForFrame(); });
     }
@@ -112,7 +114,8 @@ private:
             const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
             if (!where)
                 return;
-            const QRect area = where->availableGeometry();
+            // The whole screen, panels included, as the system the console was made for does.
+            const QRect area = where->geometry();
             outerTopLeft = QPoint(area.x() + (area.width() - outer_.width()) / 2,
                                   area.y() + (area.height() - outer_.height()) / 2);
         }

@@ -1,5 +1,6 @@
 #include "NativeControl_qt.h"
 
+#include <kxr/ControlMarkers.h>
 #include <kxr/Label.h>
 #include <kxr/WinControl.h>
 
@@ -25,8 +26,9 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         // The second press of a double click is no press of its own: its release is no click.
+        // (QWidget's own handler would take it for a press.)
         pressed_ = false;
-        QLabel::mouseDoubleClickEvent(event);
+        event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         const bool click = pressed_ && event->button() == Qt::LeftButton &&
@@ -56,7 +58,9 @@ TLabel::~TLabel() = default;
 
 void TLabel::SetCaption(const std::string& caption) {
     caption_ = caption;
-    LabelOf(*this).setText(qt::FromAnsi(caption));
+    // One line: a caption from the device may hold any byte, line breaks included.
+    LabelOf(*this).setText(QString::fromStdU16String(
+        MarkControlCharacters(qt::FromAnsi(caption).toStdU16String(), LineBreaks::Mark)));
     SetAutoSize(autoSize_);
 }
 

@@ -36,6 +36,8 @@ public:
         setUndoRedoEnabled(false);
         setAcceptRichText(false);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // The control has no menu of its own: a menu would take the press that follows it.
+        setContextMenuPolicy(Qt::NoContextMenu);
         // A cleared view starts again from a plain paragraph and frame; new paragraphs take
         // the rows of the one they follow.
         connect(document(), &QTextDocument::contentsChanged, this, [this] { KeepRows(); });
@@ -222,6 +224,27 @@ QtRichEdit& ViewOf(const TRichEdit& edit) {
     return static_cast<RichEditNative&>(edit.Native()).View();
 }
 
+// Moving the caret and replacing the selection leave the view where it was, as in the rich
+// edit control; only scrolling the caret into view (kEmScrollCaret) moves it. (Qt's text edit
+// scrolls to its cursor whenever the cursor is set.)
+class KeepScroll {
+public:
+    explicit KeepScroll(QTextEdit& view)
+        : view_(view), x_(view.horizontalScrollBar()->value()),
+          y_(view.verticalScrollBar()->value()) {}
+    ~KeepScroll() {
+        view_.horizontalScrollBar()->setValue(x_);
+        view_.verticalScrollBar()->setValue(y_);
+    }
+    KeepScroll(const KeepScroll&) = delete;
+    KeepScroll& operator=(const KeepScroll&) = delete;
+
+private:
+    QTextEdit& view_;
+    int x_;
+    int y_;
+};
+
 } // namespace
 
 // --- TRichEditLines ---------------------------------------------------------------------
@@ -309,6 +332,7 @@ int TRichEdit::SelStart() const {
 
 void TRichEdit::SetSelStart(int position) {
     QtRichEdit& view = ViewOf(*this);
+    const KeepScroll keep(view);
     const int end = view.document()->characterCount() - 1;
     QTextCursor cursor = view.textCursor();
     cursor.setPosition(std::clamp(position, 0, end));
@@ -322,6 +346,7 @@ int TRichEdit::SelLength() const {
 
 void TRichEdit::SetSelLength(int length) {
     QtRichEdit& view = ViewOf(*this);
+    const KeepScroll keep(view);
     const int end = view.document()->characterCount() - 1;
     QTextCursor cursor = view.textCursor();
     const int start = cursor.selectionStart();
@@ -332,7 +357,9 @@ void TRichEdit::SetSelLength(int length) {
 
 void TRichEdit::SetSelText(const std::string& bytes) {
     QtRichEdit& view = ViewOf(*this);
-    const std::u16string shown = MarkControlCharacters(qt::FromAnsi(bytes).toStdU16String());
+    const KeepScroll keep(view);
+    const std::u16string shown =
+        MarkControlCharacters(qt::FromAnsi(bytes).toStdU16String(), LineBreaks::Keep);
     // insertText takes the characters as they are: no markup is ever interpreted.
     QTextCursor cursor = view.textCursor();
     cursor.insertText(QString::fromStdU16String(shown), view.currentCharFormat());
@@ -382,6 +409,11 @@ void TRichEdit::SetScrollBars(TScrollStyle style) {
 void TRichEdit::SetBorderStyle(TBorderStyle style) {
     ViewOf(*this).setFrameShape(style == TBorderStyle::bsNone ? QFrame::NoFrame
                                                               : QFrame::StyledPanel);
+}
+
+void TRichEdit::SetCopyMenu(bool on) {
+    // Qt's own menu of a read-only text offers Copy and Select All.
+    ViewOf(*this).setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::NoContextMenu);
 }
 
 } // namespace kxr

@@ -135,27 +135,39 @@ private:
 };
 
 class QtDriver : public UiDriver {
+    struct Where {
+        QWindow* window;
+        QPoint point;
+    };
+    // A point of the control's client area as a point of its top-level window.
+    static Where At(const TControl& control, Point at) {
+        QWidget* surface = SurfaceOf(control);
+        QWidget* top = surface->window();
+        return {top->windowHandle(), surface->mapTo(top, QPoint(at.x, at.y))};
+    }
+
 public:
     using UiDriver::Click;
 
+    // Mouse input goes in where the window system puts it, at the window, so that Qt routes it
+    // as it would a real press: to the widget under the pointer, to an open menu first, with
+    // the context menu that a right press asks for.
     void Click(TControl& control, Point at, Button button, unsigned modifiers) override {
-        QTest::mouseClick(SurfaceOf(control), ToQt(button), ToQt(modifiers), QPoint(at.x, at.y));
+        const Where w = At(control, at);
+        QTest::mouseClick(w.window, ToQt(button), ToQt(modifiers), w.point);
     }
 
     void Drag(TControl& control, Point from, Point to, Button button) override {
-        QWidget* surface = SurfaceOf(control);
-        QTest::mousePress(surface, ToQt(button), {}, QPoint(from.x, from.y));
-        QTest::mouseRelease(surface, ToQt(button), {}, QPoint(to.x, to.y));
+        const Where a = At(control, from);
+        const Where b = At(control, to);
+        QTest::mousePress(a.window, ToQt(button), {}, a.point);
+        QTest::mouseRelease(b.window, ToQt(button), {}, b.point);
     }
 
     void DoubleClick(TControl& control, Point at, Button button) override {
-        // As the window system delivers it: press, release, a second press that is the
-        // double click, release.
-        QWidget* surface = SurfaceOf(control);
-        const QPoint p(at.x, at.y);
-        QTest::mousePress(surface, ToQt(button), {}, p);
-        QTest::mouseRelease(surface, ToQt(button), {}, p);
-        QTest::mouseDClick(surface, ToQt(button), {}, p);
+        // Press, release, a second press that is the double click, release.
+        const Where w = At(control, at);
+        QTest::mouseDClick(w.window, ToQt(button), {}, w.point);
     }
 
     void Type(TControl& control, const std::string& text, unsigned modifiers) override {
@@ -216,6 +228,8 @@ public:
     std::unique_ptr<ShowRecorder> RecordShows(std::vector<TControl*> controls) override {
         return std::make_unique<QtShowRecorder>(std::move(controls));
     }
+
+    bool MenuIsOpen() override { return QApplication::activePopupWidget() != nullptr; }
 
     std::u16string ShownCaption(const TControl& control) override {
         const QWidget* w = WidgetOf(control);
@@ -311,6 +325,8 @@ public:
         return WidgetOf(control)->fontMetrics().horizontalAdvance(QString::fromStdU16String(text));
     }
 
+    TColor SystemColour(TColor colour) override { return FromQColor(qt::ToQColor(colour)); }
+
     TColor TextColour(const TControl& control) override {
         const QWidget* w = WidgetOf(control);
         QPalette::ColorRole role = w->foregroundRole();
@@ -336,7 +352,6 @@ public:
     }
 
     Rect Screen() override { return FromQRect(PrimaryScreen().geometry()); }
-    Rect WorkArea() override { return FromQRect(PrimaryScreen().availableGeometry()); }
 
     void ResizeWindow(TForm& form, int width, int height) override {
         WidgetOf(form)->resize(width, height);

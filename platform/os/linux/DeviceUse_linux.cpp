@@ -1,0 +1,119 @@
+#include "DeviceUse_linux.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <grp.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kxr {
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// The index of the pseudo-terminal whose master side descriptor `fd` of `pid` is, or -1.
+int MasterIndex(const std::string& pid, const char* fd) {
+    std::ifstream info("/proc/" + pid + "/fdinfo/" + fd);
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("tty-index:", 0) == 0)
+            return std::atoi(line.c_str() + 10);
+    }
+    return -1;
+}
+
+// Whether process `pid` uses the file `target`: holds it open, and, for the slave side of a
+// pseudo-terminal, is not the program at its other end (which keeps the slave open only so that
+// the line stays up between users, as the keyboard emulator does).
+bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex) {
+    const std::string fds = "/proc/" + pid + "/fd";
+    DIR* dir = ::opendir(fds.c_str());
+    if (!dir)
+        return false; // gone, or not ours to look at
+    bool holds = false;
+    bool otherEnd = false;
+    while (dirent* entry = ::readdir(dir)) {
+        if (!AllDigits(entry->d_name))
+            continue;
+        struct stat st {};
+        // stat follows the descriptor's link to the open file itself.
+        if (::stat((fds + "/" + entry->d_name).c_str(), &st) != 0)
+            continue;
+        if (SameFile(st, target))
+            holds = true;
+        else if (ptyIndex >= 0 && S_ISCHR(st.st_mode) &&
+                 MasterIndex(pid, entry->d_name) == ptyIndex)
+            otherEnd = true;
+    }
+    ::closedir(dir);
+    return holds && !otherEnd;
+}
+
+// The index N of /dev/pts/N, or -1 for a device that is no pseudo-terminal's slave side.
+int PtyIndex(const std::string& device) {
+    char resolved[4096];
+    if (!::realpath(device.c_str(), resolved))
+        return -1;
+    const std::string_view path(resolved);
+    const std::string_view prefix = "/dev/pts/";
+    if (path.substr(0, prefix.size()) != prefix || !AllDigits(path.substr(prefix.size())))
+        return -1;
+    return std::atoi(resolved + prefix.size());
+}
+
+} // namespace
+
+bool HeldByAnotherProcess(const std::string& device) {
+    struct stat target {};
+    if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
+        return false;
+    const int ptyIndex = PtyIndex(device);
+    const std::string self = std::to_string(::getpid());
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    bool held = false;
+    while (dirent* entry = ::readdir(proc)) {
+        if (!AllDigits(entry->d_name) || self == entry->d_name)
+            continue;
+        if (ProcessUses(entry->d_name, target, ptyIndex)) {
+            held = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return held;
+}
+
+bool MayOpen(const std::string& device) {
+    // Only a refusal counts here; a device that is not there is the open's to report.
+    return ::access(device.c_str(), R_OK | W_OK) == 0 || (errno != EACCES && errno != EPERM);
+}
+
+std::string OwningGroup(const std::string& device) {
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0)
+        return {};
+    if (const group* g = ::getgrgid(st.st_gid))
+        return g->gr_name;
+    return std::to_string(st.st_gid);
+}
+
+} // namespace kxr

@@ -1,0 +1,106 @@
+// The keyboard goes away while the console uses it, and comes back or another one is plugged in.
+#include "MappedPorts.h"
+#include "UiDriver.h"
+#include "Unit1.h"
+
+#include <kxr/AfComPort.h>
+#include <kxr/Application.h>
+#include <kxr/Edit.h>
+#include <kxr/Label.h>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace kxr;
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The console found its keyboard on COM3; COM1 is there and silent all along.
+class LinkReturn : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->SetTitle("KXR Virtual Com Test");
+        ports.AddPort(1, "");
+        ports.AddPort(3, "[Ready]");
+        form = std::make_unique<TForm1>();
+        form->Show();
+        ASSERT_TRUE(ui.PumpUntil([this] { return Status() == "KXR found on COM3"; }, 5000));
+    }
+    void TearDown() override {
+        form.reset();
+        ui.ResetApplication();
+    }
+
+    std::string Status() const { return form->Label1->Caption(); }
+    int TimesOpened(int number) const {
+        return static_cast<int>(std::count(ports.Opened().begin(), ports.Opened().end(), number));
+    }
+    // Unplugs COM3 and waits until the console has noticed.
+    void LoseTheKeyboard() {
+        ports.Unplug(3);
+        ASSERT_TRUE(ui.PumpUntil([this] { return Status() == "KXR lost on COM3"; }, 3000))
+            << Status();
+    }
+    // Types a command and presses Enter, as the user would.
+    void Send(const std::string& command) {
+        ui.Type(*form->Edit1, command);
+        ui.Key(*form->Edit1, NamedKey::Enter);
+    }
+
+    UiDriver& ui = UiDriver::Get();
+    MappedPorts ports;
+    std::unique_ptr<BoxWatcher> boxes = ui.WatchBoxes();
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(LinkReturn, ALostKeyboardIsSaidAtOnceAndCommandsAreRefused) {
+    LoseTheKeyboard();
+    EXPECT_FALSE(form->ComPort->Active());
+    Send("Led+13");
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes().front().text, "Write data error [requested: 8, free: 0] - ComPort ");
+    EXPECT_EQ(form->Edit1->Text(), "Led+13") << "the refused command stays, to be sent again";
+}
+
+TEST_F(LinkReturn, TheKeyboardBackOnItsPortIsProbedAndUsed) {
+    LoseTheKeyboard();
+    KeyboardPeer& back = ports.AddPort(3, "[Ready]");
+    ASSERT_TRUE(ui.PumpUntil([this] { return Status() == "KXR found on COM3"; }, 4000)) << Status();
+    back.ClearReceived();
+    Send("Buzzer+");
+    EXPECT_EQ(back.WaitFor(9), "[Buzzer+]");
+    EXPECT_TRUE(boxes->Boxes().empty());
+}
+
+TEST_F(LinkReturn, AKeyboardOnANewPortIsTakenAndOldSilentPortsAreLeftAlone) {
+    LoseTheKeyboard();
+    const int silentBefore = TimesOpened(1);
+    KeyboardPeer& other = ports.AddPort(5, "[Ready]");
+    ASSERT_TRUE(ui.PumpUntil([this] { return Status() == "KXR found on COM5"; }, 4000)) << Status();
+    EXPECT_EQ(TimesOpened(1), silentBefore) << "the silent port was probed again";
+    other.ClearReceived();
+    Send("Led-Al");
+    EXPECT_EQ(other.WaitFor(8), "[Led-Al]");
+}
+
+TEST_F(LinkReturn, ANewSilentPortIsProbedOnceAndTheWaitingCostsNothing) {
+    LoseTheKeyboard();
+    ports.AddPort(6, "");
+    ASSERT_TRUE(ui.PumpUntil([this] { return TimesOpened(6) == 1; }, 4000));
+    // Several looks at the port list later: still once, and the console slept meanwhile.
+    const double cpuBefore = CpuSeconds();
+    ui.PumpFor(2500);
+    EXPECT_LT(CpuSeconds() - cpuBefore, 0.5) << "busy while waiting for a keyboard";
+    EXPECT_EQ(TimesOpened(6), 1);
+    EXPECT_EQ(Status(), "KXR lost on COM3");
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "DeviceHolder.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+DeviceHolder::DeviceHolder(const std::string& device) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, device.c_str(), O_RDWR | O_NOCTTY, 0);
+    char sleep[] = "sleep";
+    char forever[] = "600";
+    char* argv[] = {sleep, forever, nullptr};
+    const int failed = posix_spawnp(&pid_, "sleep", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        throw std::runtime_error("cannot start a process to hold " + device);
+    // Ready once the child's standard input is the device.
+    struct stat want {};
+    ::stat(device.c_str(), &want);
+    const std::string input = "/proc/" + std::to_string(pid_) + "/fd/0";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        struct stat got {};
+        if (::stat(input.c_str(), &got) == 0 && got.st_rdev == want.st_rdev &&
+            got.st_ino == want.st_ino)
+            return;
+        if (std::chrono::steady_clock::now() > end)
+            throw std::runtime_error("the holder of " + device + " did not open it");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+DeviceHolder::~DeviceHolder() {
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+}
