@@ -29,12 +29,23 @@ ChildProcess::Env E2eEnvironment::Env() const {
             {"QT_QPA_PLATFORM", "offscreen"}};
 }
 
+namespace {
+// The programs of this build, or, with KXR_E2E_BIN_DIR set, those installed there (the release
+// package's, for instance).
+std::string Program(const char* built, const char* name) {
+    const char* installed = std::getenv("KXR_E2E_BIN_DIR");
+    if (installed && *installed)
+        return std::string(installed) + "/" + name;
+    return built;
+}
+} // namespace
+
 std::string E2eEnvironment::SimBinary() {
-    return KXR_SIM_BINARY;
+    return Program(KXR_SIM_BINARY, "kxr-sim");
 }
 
 std::string E2eEnvironment::ConsoleBinary() {
-    return KXR_CONSOLE_BINARY;
+    return Program(KXR_CONSOLE_BINARY, "kxr-vcom-test");
 }
 
 std::string E2eEnvironment::RunScript() {

@@ -21,6 +21,8 @@ public:
     // the port map limited to links, and the offscreen window platform.
     ChildProcess::Env Env() const;
 
+    // The programs under test: this build's, or with KXR_E2E_BIN_DIR set, the ones installed
+    // in that folder.
     static std::string SimBinary();
     static std::string ConsoleBinary();
     static std::string RunScript();
