@@ -61,8 +61,8 @@ void Select(HWND window, int from, int to) {
 
 // Replaces the selection, without undo.
 void ReplaceSelection(HWND window, const std::wstring& text) {
-    // The control reads a text that opens like a rich text document as one; in two pieces,
-    // neither does.
+    // Windows' rich edit reads a text that opens like a rich text document as one (Wine's does
+    // not, so the tests here cannot show it); in two pieces, neither piece does.
     const bool looksLikeRtf = text.rfind(L"{\\rtf", 0) == 0 || text.rfind(L"{\\urtf", 0) == 0;
     if (looksLikeRtf) {
         Send(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"{"));
