@@ -111,9 +111,12 @@ struct RichEditNative : detail::NativeControl {
         format.yHeight = MulDiv(win32::CharacterHeight(logical), 1440, dpi > 0 ? dpi : 96);
         format.bPitchAndFamily = logical.lfPitchAndFamily;
         wcsncpy(format.szFaceName, logical.lfFaceName, LF_FACESIZE - 1);
-        // The text there keeps its colours; what comes later, and text of no colour of its
-        // own, is in the font's.
-        Send(window, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+        // Text that is there takes the face and size and keeps its colours; what comes later
+        // (into an empty control, or after a Clear) takes the default format, colour included.
+        // An empty control is left to the default: its insertion point, once given a format of
+        // its own, would keep that format's colour.
+        if (TextLength(window) > 0)
+            Send(window, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
         format.dwMask |= CFM_COLOR;
         format.crTextColor = win32::ToColorRef(wanted.Color);
         Send(window, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
