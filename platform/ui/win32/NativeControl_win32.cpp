@@ -67,7 +67,18 @@ LRESULT NativeControl::Route(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         break;
+    case WM_KEYDOWN:
+        if (wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+            MoveFocusByTab(GetKeyState(VK_SHIFT) < 0);
+            return 0;
+        }
+        break;
     case WM_CHAR:
+        if (wParam == L'\t' && tabTaken_) {
+            // The character of the Tab key that moved the focus: no control types it.
+            tabTaken_ = false;
+            return 0;
+        }
         return CharMessage(wParam, lParam);
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
@@ -96,6 +107,16 @@ LRESULT NativeControl::CharMessage(WPARAM wParam, LPARAM lParam) {
     if (!KeyPress(key) || key == 0)
         return 0;
     return Default(WM_CHAR, win32::KeyCharacter(key, original, wParam), lParam);
+}
+
+void NativeControl::MoveFocusByTab(bool backwards) {
+    // Tab is the form's key, as in a dialog: the focus goes to the next control that is a tab
+    // stop, and the key's character (translated from this key-down, on its way here) is dropped.
+    tabTaken_ = true;
+    HWND form = GetAncestor(window, GA_ROOT);
+    HWND next = GetNextDlgTabItem(form, form == window ? nullptr : window, backwards);
+    if (next && next != window)
+        SetFocus(next);
 }
 
 TForm* NativeControl::Form() const {

@@ -87,8 +87,10 @@ private:
     static LRESULT CALLBACK SubclassProcedure(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam, UINT_PTR id, DWORD_PTR data);
     LRESULT CharMessage(WPARAM wParam, LPARAM lParam);
+    void MoveFocusByTab(bool backwards);
 
     bool subclassed_ = false;
+    bool tabTaken_ = false;
     HBRUSH brush_ = nullptr;
     TColor brushColour_ = 0;
 };
