@@ -67,6 +67,11 @@ LRESULT NativeControl::Route(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         break;
+    case WM_GETFONT:
+        // Our own classes keep no font of their own; the control's is the answer.
+        if (!subclassed_)
+            return reinterpret_cast<LRESULT>(font);
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
             MoveFocusByTab(GetKeyState(VK_SHIFT) < 0);
