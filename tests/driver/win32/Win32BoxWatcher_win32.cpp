@@ -7,10 +7,11 @@
 
 namespace {
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
+// Class names compare without regard to case.
+bool IsClass(HWND window, const wchar_t* name) {
+    wchar_t kind[64] = {};
+    GetClassNameW(window, kind, 64);
+    return lstrcmpiW(kind, name) == 0;
 }
 
 std::wstring TextOf(HWND window) {
@@ -81,21 +82,20 @@ void Win32BoxWatcher::Record(HWND box) {
     for (HWND child : Children(box)) {
         if (!IsWindowVisible(child))
             continue;
-        const std::wstring kind = ClassOf(child);
         const LONG style = GetWindowLongW(child, GWL_STYLE);
-        if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
+        if (IsClass(child, L"Static") && (style & SS_TYPEMASK) == SS_ICON) {
             const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
             if (!icon)
                 continue;
             const HICON stop = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND));
             shown.icon = icon == stop ? ShownBox::Icon::Stop : ShownBox::Icon::Other;
-        } else if (kind == L"Static") {
+        } else if (IsClass(child, L"Static")) {
             std::wstring text = TextOf(child);
             for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;)
                 text.replace(at, 2, L"\n");
             if (!text.empty())
                 shown.text = Utf8(text);
-        } else if (kind == L"Button") {
+        } else if (IsClass(child, L"Button")) {
             ++shown.buttons;
             if (!firstButton)
                 firstButton = child;

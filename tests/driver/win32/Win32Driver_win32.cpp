@@ -35,9 +35,14 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
+// Class names compare without regard to case (Wine registers "RichEdit50W").
+bool IsClass(HWND window, const wchar_t* name) {
+    return lstrcmpiW(ClassOf(window).c_str(), name) == 0;
+}
+
 bool IsRichEdit(HWND window) {
-    const std::wstring kind = ClassOf(window);
-    return kind == L"RICHEDIT50W" || kind == L"RichEdit20W" || kind == L"RichEdit20A";
+    return IsClass(window, L"RICHEDIT50W") || IsClass(window, L"RichEdit20W") ||
+           IsClass(window, L"RichEdit20A");
 }
 
 std::wstring TextOf(HWND window) {
@@ -644,14 +649,13 @@ private:
     // draws, with a memory device context; `read` sees what the answer set. False for a control
     // that does not ask (a form, a panel, the rich edit).
     template <typename Read> static bool AskColours(HWND window, Read read) {
-        const std::wstring kind = ClassOf(window);
         UINT message = 0;
-        if (kind == L"Static")
+        if (IsClass(window, L"Static"))
             message = WM_CTLCOLORSTATIC;
-        else if (kind == L"Edit")
+        else if (IsClass(window, L"Edit"))
             message = (GetWindowLongW(window, GWL_STYLE) & ES_READONLY) ? WM_CTLCOLORSTATIC
                                                                         : WM_CTLCOLOREDIT;
-        else if (kind == L"Button")
+        else if (IsClass(window, L"Button"))
             message = WM_CTLCOLORBTN;
         HWND parent = GetParent(window);
         if (!message || !parent)
