@@ -2,7 +2,8 @@
 #               [TEST_PREFIX <prefix>])
 # One GoogleTest executable, registered with CTest test by test. UI links a main that sets up
 # the application object and the backend's test driver (tests/driver), and runs the Qt
-# backend's tests on the offscreen platform. RESOURCE_LOCK keeps
+# backend's tests on the offscreen platform and the Win32 backend's one program at a time.
+# RESOURCE_LOCK keeps
 # tests that share something outside the process (such as registry keys) from running at once;
 # TEST_PREFIX tells apart the same tests built into two programs.
 #
@@ -43,6 +44,10 @@ function(kxr_add_gtest name)
         target_link_libraries(${name} PRIVATE kxr_ui_test_main)
         if(KXR_UI STREQUAL "qt")
             list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        elseif(KXR_UI STREQUAL "win32" AND NOT ARG_RESOURCE_LOCK)
+            # Their keys go to whichever window is in front on the one display: one test program
+            # with windows at a time.
+            set(ARG_RESOURCE_LOCK win32_display)
         endif()
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)

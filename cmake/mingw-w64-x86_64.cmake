@@ -1,6 +1,7 @@
-# Cross-build for 64-bit Windows with Debian's mingw-w64 (package g++-mingw-w64-x86-64).
-# Only the Qt-free targets build this way (configure with -DKXR_WITH_QT=OFF, or the `mingw`
-# preset); their tests run under Wine through wine-run.sh.
+# Cross-build for 64-bit Windows with Debian's mingw-w64 (package g++-mingw-w64-x86-64): the
+# console on the Win32 windowing backend (KXR_UI=win32, the default here; the `mingw` preset) and
+# its tests, which run under Wine through wine-run.sh (those with windows need a display:
+# ./dev test-windows gives them one).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(KXR_MINGW_TRIPLE x86_64-w64-mingw32)

@@ -1,0 +1,93 @@
+// The application object on Win32: the message loop, the quit request and the title. The quit
+// request is the system's own (PostQuitMessage): every modal loop of the system (message boxes)
+// ends when it takes one and posts it again for the loop below it, and our loops note it.
+#include "ApplicationWindow_win32.h"
+#include "MessageLoop_win32.h"
+#include "WindowClasses_win32.h"
+
+#include <kxr/Application.h>
+#include <kxr/Form.h>
+
+#include <windows.h>
+
+namespace kxr {
+
+namespace {
+
+int mainLoops = 0;
+
+// A thread has no message queue until it first asks for one; making it now keeps what worker
+// threads post before the first loop runs.
+void EnsureMessageQueue() {
+    MSG message;
+    PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+}
+
+void Dispatch(const MSG& message) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+} // namespace
+
+bool win32::MainLoopRunning() {
+    return mainLoops > 0;
+}
+
+void TApplication::Initialize(int, char**) {
+    EnsureMessageQueue();
+    win32::WindowClasses::Ensure();
+    win32::ApplicationWindow::Handle();
+}
+
+void TApplication::InitializeWithoutWindows(int, char**) {
+    EnsureMessageQueue();
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    title_ = title;
+    win32::ApplicationWindow::SetTitle(title);
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // The request is taken here; the main loop sees the flag and ends.
+            terminated_ = true;
+            continue;
+        }
+        Dispatch(message);
+    }
+}
+
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
+
+int TApplication::Run() {
+    int exitCode = 0;
+    if (mainForm_ && !terminated_) {
+        win32::ApplicationWindow::ShowButton(true);
+        mainForm_->Show();
+    }
+    ++mainLoops;
+    MSG message;
+    while (!terminated_) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == -1)
+            break;
+        if (got == 0) {
+            terminated_ = true;
+            exitCode = static_cast<int>(message.wParam);
+            break;
+        }
+        Dispatch(message);
+    }
+    --mainLoops;
+    DestroyForms();
+    win32::ApplicationWindow::ShowButton(false);
+    return exitCode;
+}
+
+} // namespace kxr

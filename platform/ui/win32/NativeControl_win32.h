@@ -1,0 +1,121 @@
+#pragma once
+
+// What the Win32 backend keeps for a control, and the conversions every control uses. Private to
+// the backend and to its test driver.
+//
+// Every control is one window. Windows of the system's classes (STATIC, EDIT, BUTTON, the rich
+// edit) are subclassed, windows of our own classes (form, panel) have our window procedure; both
+// hand each message to the control's NativeControl first, which answers it or passes it on to
+// the class's own handling. All windows are Unicode windows: texts are bytes of the ANSI code page
+// and become UTF-16 through kxr/CodePage.h, so that the control markers of received bytes can be
+// shown.
+#include <kxr/Control.h>
+#include <kxr/Graphics.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <windows.h>
+
+namespace kxr {
+class TForm;
+}
+
+namespace kxr::detail {
+
+struct NativeControl {
+    explicit NativeControl(TControl& owner) : owner(owner) {}
+    virtual ~NativeControl();
+    NativeControl(const NativeControl&) = delete;
+    NativeControl& operator=(const NativeControl&) = delete;
+
+    // Takes `created` as the control's window. A window of a system class is subclassed so that
+    // its messages come to Route first; our own classes call Route from their procedure.
+    void Attach(HWND created, bool systemClass);
+
+    // The window that children go into (the control's own window).
+    HWND Client() const { return window; }
+    // The control's place in its parent's client area (a form's: its outer frame on screen).
+    virtual RECT Bounds() const;
+    virtual void SetBounds(const RECT& bounds);
+    virtual void SetVisible(bool visible);
+
+    // A new font for the control: its text colour, and the window's font.
+    virtual void ApplyFont(const TFont& font);
+    // A new background colour.
+    virtual void ApplyColour(TColor colour);
+    // The background the control is drawn on: its own colour, or for a control that takes its
+    // parent's (labels, panels, buttons) the parent's; none leaves the system's.
+    std::optional<TColor> Background() const;
+
+    // Every message of the window: the behaviour all controls share (hand cursor, key preview,
+    // the colours of child controls), then Message, then the class's own handling.
+    LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam);
+    // The class's own handling of a message (for a subclassed window, the system class's).
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The form the control is on (itself for a form), or null.
+    TForm* Form() const;
+    // For a form: the control that has the focus while the form is active, or had it when the
+    // form was last active.
+    virtual HWND FocusedChild() const { return nullptr; }
+
+    TControl& owner;
+    HWND window = nullptr;
+    HFONT font = nullptr;
+    // The colour the control's text is drawn in, from its font.
+    std::optional<TColor> textColour;
+    // A colour of its own (SetColor); otherwise the parent's, where the control takes it.
+    std::optional<TColor> colour;
+    bool ownFont = false;
+    bool handCursor = false;
+
+protected:
+    // A message for this control before the common handling's default; a value answers it.
+    virtual std::optional<LRESULT> Message(UINT, WPARAM, LPARAM) { return std::nullopt; }
+    // A character key on its way into the control, after the form's key preview; false swallows
+    // it. `key` may be changed.
+    virtual bool KeyPress(char&) { return true; }
+    // Whether the control is drawn on its parent's background when it has no colour of its own.
+    virtual bool TakesParentColour() const { return true; }
+    // The answer to a WM_CTLCOLOR... message for this control, whose default answer is `brush`.
+    virtual LRESULT Colours(HDC dc, LRESULT brush);
+    // Paints the whole client area in the control's background (the button face by default).
+    LRESULT FillBackground(HDC dc);
+
+private:
+    static LRESULT CALLBACK SubclassProcedure(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+    LRESULT CharMessage(WPARAM wParam, LPARAM lParam);
+    void MoveFocusByTab(bool backwards);
+
+    bool subclassed_ = false;
+    bool tabTaken_ = false;
+    HBRUSH brush_ = nullptr;
+    TColor brushColour_ = 0;
+};
+
+// The control that `window` belongs to, or null for a window that is none of ours.
+NativeControl* NativeOf(HWND window);
+
+} // namespace kxr::detail
+
+namespace kxr::win32 {
+
+// The window of a control, and the window its children go into (none for no parent).
+inline HWND WindowOf(const TControl& control) {
+    return control.Native().window;
+}
+inline HWND ClientOf(const TControl* parent) {
+    return parent ? parent->Native().Client() : nullptr;
+}
+
+// The system colour or plain colour a TColor stands for.
+COLORREF ToColorRef(TColor colour);
+// Bytes of the ANSI code page as UTF-16, and back (a character the page lacks becomes "?").
+std::wstring Wide(std::string_view bytes);
+std::string Ansi(std::wstring_view text);
+// A text received from the device as shown: control characters as their markers.
+std::wstring Shown(std::string_view bytes);
+
+} // namespace kxr::win32

@@ -1,0 +1,388 @@
+// The rich edit control of the system (Msftedit's RICHEDIT50W, or riched20's RichEdit20W), with
+// the view's operations as its own messages: lines are the control's displayed lines, text goes
+// in with EM_REPLACESEL as plain characters, colours with EM_SETCHARFORMAT on the selection.
+#include "FontFallback_win32.h"
+#include "NativeControl_win32.h"
+#include "WindowClasses_win32.h"
+
+#include <kxr/ErrorBox.h>
+#include <kxr/RichEdit.h>
+#include <kxr/WinControl.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <richedit.h>
+#include <windowsx.h>
+
+namespace kxr {
+
+namespace {
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return window ? SendMessageW(window, message, wParam, lParam) : 0;
+}
+
+// Characters in the control, a line break counting one (the control keeps CR alone).
+int TextLength(HWND window) {
+    GETTEXTLENGTHEX query{};
+    query.flags = GTL_NUMCHARS | GTL_PRECISE;
+    query.codepage = 1200; // UTF-16
+    return static_cast<int>(Send(window, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query)));
+}
+
+int LineIndex(HWND window, int line) {
+    return static_cast<int>(Send(window, EM_LINEINDEX, static_cast<WPARAM>(line)));
+}
+
+int LineLength(HWND window, int firstCharacter) {
+    return static_cast<int>(Send(window, EM_LINELENGTH, static_cast<WPARAM>(firstCharacter)));
+}
+
+int LineCount(HWND window) {
+    return static_cast<int>(Send(window, EM_GETLINECOUNT));
+}
+
+POINTL PositionOf(HWND window, int index) {
+    POINTL at{};
+    Send(window, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), index);
+    return at;
+}
+
+CHARRANGE Selection(HWND window) {
+    CHARRANGE range{};
+    Send(window, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    return range;
+}
+
+void Select(HWND window, int from, int to) {
+    CHARRANGE range{from, to};
+    Send(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+// Replaces the selection, without undo.
+void ReplaceSelection(HWND window, const std::wstring& text) {
+    // Windows' rich edit reads a text that opens like a rich text document as one (Wine's does
+    // not, so the tests here cannot show it); in two pieces, neither piece does.
+    const bool looksLikeRtf = text.rfind(L"{\\rtf", 0) == 0 || text.rfind(L"{\\urtf", 0) == 0;
+    if (looksLikeRtf) {
+        Send(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"{"));
+        Send(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str() + 1));
+        return;
+    }
+    Send(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+struct RichEditNative : detail::NativeControl {
+    RichEditNative(TRichEdit& view, HWND parent) : NativeControl(view), view(view) {
+        // Without scroll bar styles: bars given at creation come back whenever the control
+        // scrolls, even after EM_SHOWSCROLLBAR hid them, so they are only ever shown by message.
+        // ES_AUTOVSCROLL lets EM_SCROLLCARET scroll.
+        Attach(
+            CreateWindowExW(WS_EX_CLIENTEDGE, win32::WindowClasses::RichEdit(), L"",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_MULTILINE | ES_AUTOVSCROLL,
+                            0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr),
+            true);
+        // Nothing the program puts in can be undone; an undo stack would only grow.
+        Send(window, EM_SETUNDOLIMIT, 0);
+        Send(window, EM_SETTARGETDEVICE, 0, 0); // wrap at the window's width
+        ShowScrollBars(TScrollStyle::ssBoth);
+    }
+
+    void ShowScrollBars(TScrollStyle style) {
+        const bool vertical = style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth;
+        const bool horizontal =
+            style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth;
+        Send(window, EM_SHOWSCROLLBAR, SB_VERT, vertical);
+        Send(window, EM_SHOWSCROLLBAR, SB_HORZ, horizontal);
+    }
+
+    void ApplyFont(const TFont& wanted) override {
+        textColour = wanted.Color;
+        if (!window)
+            return;
+        const LOGFONTW logical = win32::FontWithFallback(wanted.Name, wanted.Height);
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        CHARFORMAT2W format{};
+        format.cbSize = sizeof format;
+        format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+        // Points in twips: the character height in pixels at the screen's resolution.
+        format.yHeight = MulDiv(win32::CharacterHeight(logical), 1440, dpi > 0 ? dpi : 96);
+        format.bPitchAndFamily = logical.lfPitchAndFamily;
+        wcsncpy(format.szFaceName, logical.lfFaceName, LF_FACESIZE - 1);
+        // Text that is there takes the face and size and keeps its colours; what comes later
+        // (into an empty control, or after a Clear) takes the default format, colour included.
+        // An empty control is left to the default: its insertion point, once given a format of
+        // its own, would keep that format's colour.
+        if (TextLength(window) > 0)
+            Send(window, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+        format.dwMask |= CFM_COLOR;
+        format.crTextColor = win32::ToColorRef(wanted.Color);
+        Send(window, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+    }
+
+    void ApplyColour(TColor wanted) override {
+        colour = wanted;
+        Send(window, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(win32::ToColorRef(wanted)));
+    }
+
+    bool TakesParentColour() const override { return false; }
+
+    std::optional<LRESULT> Message(UINT message, WPARAM wParam, LPARAM lParam) override {
+        TMouseButton button = TMouseButton::mbLeft;
+        bool doubleClick = false;
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            break;
+        case WM_LBUTTONDBLCLK:
+            doubleClick = true;
+            break;
+        case WM_RBUTTONDOWN:
+            button = TMouseButton::mbRight;
+            break;
+        case WM_RBUTTONDBLCLK:
+            button = TMouseButton::mbRight;
+            doubleClick = true;
+            break;
+        case WM_MBUTTONDOWN:
+            button = TMouseButton::mbMiddle;
+            break;
+        case WM_MBUTTONDBLCLK:
+            button = TMouseButton::mbMiddle;
+            doubleClick = true;
+            break;
+        default:
+            return std::nullopt;
+        }
+        // The control first (caret, focus), then the handler; the second press of a double
+        // click is a press too.
+        const LRESULT result = Default(message, wParam, lParam);
+        if (view.OnMouseDown) {
+            TShiftState shift = doubleClick ? ssDouble : 0;
+            if (wParam & MK_SHIFT)
+                shift |= ssShift;
+            if (wParam & MK_CONTROL)
+                shift |= ssCtrl;
+            if (GetKeyState(VK_MENU) < 0)
+                shift |= ssAlt;
+            if (wParam & MK_LBUTTON)
+                shift |= ssLeft;
+            if (wParam & MK_RBUTTON)
+                shift |= ssRight;
+            if (wParam & MK_MBUTTON)
+                shift |= ssMiddle;
+            const int x = GET_X_LPARAM(lParam);
+            const int y = GET_Y_LPARAM(lParam);
+            Guarded([&] { view.OnMouseDown(&view, button, shift, x, y); });
+        }
+        return result;
+    }
+
+    TRichEdit& view;
+};
+
+HWND ViewOf(const TRichEdit& view) {
+    return win32::WindowOf(view);
+}
+
+// The character under a point (client coordinates), as EM_CHARFROMPOS finds it, never past the
+// end. Some versions of the control (Wine's) give the nearest boundary between characters, so
+// the right half of a character gives the next one: the character whose cell holds the point is
+// the one before, when that starts left of the point on the point's row.
+int CharacterAt(HWND window, POINTL point) {
+    int index = static_cast<int>(Send(window, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&point)));
+    index = std::clamp(index, 0, TextLength(window));
+    if (index == 0)
+        return index;
+    const POINTL at = PositionOf(window, index);
+    const POINTL before = PositionOf(window, index - 1);
+    // `at` starts right of the point on its row, or on a later row (the point lies right of the
+    // end of a wrapped row); `before` starts at or left of the point, on the point's row.
+    const bool sameRow = at.y <= point.y && before.y == at.y && at.x > point.x;
+    const bool laterRow = at.y > point.y && before.y <= point.y;
+    const bool beforeHoldsPoint = (sameRow || laterRow) && before.x <= point.x;
+    return beforeHoldsPoint ? index - 1 : index;
+}
+
+} // namespace
+
+// --- TRichEditLines ---------------------------------------------------------------------
+
+int TRichEditLines::Count() const {
+    HWND window = ViewOf(view_);
+    const int count = LineCount(window);
+    // The row that follows a final line break is empty and does not count.
+    if (count > 0 && LineLength(window, LineIndex(window, count - 1)) == 0)
+        return count - 1;
+    return count;
+}
+
+namespace {
+
+void RemoveRange(HWND window, int from, int to) {
+    Select(window, from, to);
+    ReplaceSelection(window, L"");
+}
+
+} // namespace
+
+void TRichEditLines::Delete(int index) {
+    HWND window = ViewOf(view_);
+    if (index < 0 || index >= LineCount(window))
+        return;
+    const int start = LineIndex(window, index);
+    const int end = index + 1 < LineCount(window) ? LineIndex(window, index + 1)
+                                                  : start + LineLength(window, start);
+    RemoveRange(window, start, end);
+}
+
+void TRichEditLines::DeleteFirst(int count) {
+    // Rows are filled from the start of their paragraph, so removing whole top rows leaves the
+    // other rows as they were, and one edit lays a long paragraph out once instead of once per
+    // row.
+    HWND window = ViewOf(view_);
+    const int lines = LineCount(window);
+    if (count <= 0 || lines <= 0)
+        return;
+    int end = 0;
+    if (count < lines) {
+        end = LineIndex(window, count);
+    } else {
+        const int last = LineIndex(window, lines - 1);
+        end = last + LineLength(window, last);
+    }
+    RemoveRange(window, 0, end);
+}
+
+std::string TRichEditLines::operator[](int index) const {
+    HWND window = ViewOf(view_);
+    if (index < 0 || index >= LineCount(window))
+        return {};
+    const int start = LineIndex(window, index);
+    const int length = LineLength(window, start);
+    if (start < 0 || length <= 0)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    TEXTRANGEW range{{start, start + length}, text.data()};
+    const int copied =
+        static_cast<int>(Send(window, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)));
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return win32::Ansi(text);
+}
+
+void TRichEditLines::BeginUpdate() {
+    // Every step of an edit would otherwise scroll and redraw the whole picture of the view.
+    Send(ViewOf(view_), WM_SETREDRAW, FALSE);
+}
+
+void TRichEditLines::EndUpdate() {
+    HWND window = ViewOf(view_);
+    Send(window, WM_SETREDRAW, TRUE);
+    if (window)
+        InvalidateRect(window, nullptr, TRUE);
+}
+
+// --- TTextAttributes --------------------------------------------------------------------
+
+TColor TTextAttributes::Color() const {
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    Send(ViewOf(view_), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    if (format.dwEffects & CFE_AUTOCOLOR)
+        return static_cast<TColor>(GetSysColor(COLOR_WINDOWTEXT));
+    return static_cast<TColor>(format.crTextColor);
+}
+
+void TTextAttributes::SetColor(TColor colour) {
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_COLOR;
+    format.crTextColor = win32::ToColorRef(colour);
+    Send(ViewOf(view_), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+// --- TRichEdit --------------------------------------------------------------------------
+
+TRichEdit::TRichEdit(TWinControl* parent)
+    : TControl(parent, std::make_unique<RichEditNative>(*this, win32::ClientOf(parent))) {
+    SetTabStop(true);
+}
+
+TRichEdit::~TRichEdit() = default;
+
+int TRichEdit::SelStart() const {
+    return Selection(ViewOf(*this)).cpMin;
+}
+
+void TRichEdit::SetSelStart(int position) {
+    HWND window = ViewOf(*this);
+    const int at = std::clamp(position, 0, TextLength(window));
+    Select(window, at, at);
+}
+
+int TRichEdit::SelLength() const {
+    const CHARRANGE range = Selection(ViewOf(*this));
+    return range.cpMax - range.cpMin;
+}
+
+void TRichEdit::SetSelLength(int length) {
+    HWND window = ViewOf(*this);
+    const int start = Selection(window).cpMin;
+    Select(window, start, std::clamp(start + std::max(length, 0), 0, TextLength(window)));
+}
+
+void TRichEdit::SetSelText(const std::string& bytes) {
+    ReplaceSelection(ViewOf(*this), win32::Shown(bytes));
+}
+
+void TRichEdit::Clear() {
+    Send(ViewOf(*this), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+}
+
+std::intptr_t TRichEdit::Perform(unsigned message, std::uintptr_t, std::intptr_t lParam) {
+    HWND window = ViewOf(*this);
+    switch (message) {
+    case kEmScrollCaret:
+        Send(window, EM_SCROLLCARET);
+        return 0;
+    case kEmCharFromPos: {
+        const auto* point = reinterpret_cast<const std::int32_t*>(lParam);
+        return point ? CharacterAt(window, POINTL{point[0], point[1]}) : -1;
+    }
+    case kEmExLineFromChar:
+        return static_cast<std::intptr_t>(Send(window, EM_EXLINEFROMCHAR, 0, lParam));
+    default:
+        return 0;
+    }
+}
+
+void TRichEdit::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    Send(ViewOf(*this), EM_SETREADONLY, readOnly);
+}
+
+void TRichEdit::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    // A target line width of 0 wraps at the window's width; 1 never wraps.
+    Send(ViewOf(*this), EM_SETTARGETDEVICE, 0, wrap ? 0 : 1);
+}
+
+void TRichEdit::SetScrollBars(TScrollStyle style) {
+    scrollBars_ = style;
+    static_cast<RichEditNative&>(Native()).ShowScrollBars(style);
+}
+
+void TRichEdit::SetBorderStyle(TBorderStyle style) {
+    HWND window = ViewOf(*this);
+    if (!window)
+        return;
+    const LONG_PTR old = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    SetWindowLongPtrW(window, GWL_EXSTYLE,
+                      style == TBorderStyle::bsNone ? (old & ~WS_EX_CLIENTEDGE)
+                                                    : (old | WS_EX_CLIENTEDGE));
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+} // namespace kxr

@@ -1,0 +1,63 @@
+#include <kxr/ErrorBox.h>
+#include <kxr/Timer.h>
+
+#include <windows.h>
+
+namespace kxr {
+
+namespace {
+constexpr wchar_t ClassName[] = L"KxrTimer";
+constexpr UINT_PTR TimerId = 1;
+} // namespace
+
+// A message-only window of the thread that made the timer: its WM_TIMER comes from whatever loop
+// handles messages (main loop, modal loop, ProcessMessages), never from a sleep.
+struct TTimer::Impl {
+    explicit Impl(TTimer& owner) {
+        static const ATOM registered = [] {
+            WNDCLASSEXW windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = &Impl::Procedure;
+            windowClass.hInstance = GetModuleHandleW(nullptr);
+            windowClass.lpszClassName = ClassName;
+            return RegisterClassExW(&windowClass);
+        }();
+        (void)registered;
+        window = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        if (window)
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&owner));
+    }
+    ~Impl() {
+        if (window)
+            DestroyWindow(window); // also kills the timer and what it had due
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_TIMER && wParam == TimerId) {
+            auto* timer = reinterpret_cast<TTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (timer && timer->enabled_ && timer->OnTimer)
+                Guarded([timer] { timer->OnTimer(timer); });
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND window = nullptr;
+};
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>(*this)) {}
+
+TTimer::~TTimer() = default;
+
+void TTimer::Restart() {
+    if (!impl_->window)
+        return;
+    KillTimer(impl_->window, TimerId);
+    if (enabled_ && interval_ > 0)
+        SetTimer(impl_->window, TimerId, static_cast<UINT>(interval_), nullptr);
+}
+
+} // namespace kxr

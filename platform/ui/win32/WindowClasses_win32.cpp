@@ -1,0 +1,47 @@
+#include "WindowClasses_win32.h"
+
+#include "NativeControl_win32.h"
+
+namespace kxr::win32 {
+
+namespace {
+const wchar_t* richEditClass = L"RICHEDIT50W";
+} // namespace
+
+void WindowClasses::Ensure() {
+    static const bool registered = [] {
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        for (const wchar_t* name : {Form, Panel}) {
+            WNDCLASSEXW windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = &WindowClasses::Procedure;
+            windowClass.hInstance = instance;
+            windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+            // The control paints its background itself, in its colour.
+            windowClass.hbrBackground = nullptr;
+            windowClass.lpszClassName = name;
+            windowClass.style = name == Form ? CS_DBLCLKS : 0;
+            RegisterClassExW(&windowClass);
+        }
+        // Msftedit (rich edit 4.1) where it exists; riched20 (2.0 and 3.0) otherwise.
+        if (!LoadLibraryW(L"Msftedit.dll")) {
+            LoadLibraryW(L"riched20.dll");
+            richEditClass = L"RichEdit20W";
+        }
+        return true;
+    }();
+    (void)registered;
+}
+
+const wchar_t* WindowClasses::RichEdit() {
+    Ensure();
+    return richEditClass;
+}
+
+LRESULT CALLBACK WindowClasses::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (detail::NativeControl* control = detail::NativeOf(window))
+        return control->Route(message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace kxr::win32

@@ -1,0 +1,119 @@
+#include "Win32BoxWatcher_win32.h"
+
+#include "DriverWindow_win32.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Class names compare without regard to case.
+bool IsClass(HWND window, const wchar_t* name) {
+    wchar_t kind[64] = {};
+    GetClassNameW(window, kind, 64);
+    return lstrcmpiW(kind, name) == 0;
+}
+
+std::wstring TextOf(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    return bytes;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+// The dialogs of this thread that are on the screen, in z-order.
+std::vector<HWND> ShownBoxes() {
+    std::vector<HWND> boxes;
+    for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
+         box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+        if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() && IsWindowVisible(box))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+} // namespace
+
+Win32BoxWatcher::Win32BoxWatcher() {
+    timer_ = DriverWindow::Get().Schedule(
+        10, [this] { Look(); }, true);
+}
+
+Win32BoxWatcher::~Win32BoxWatcher() {
+    DriverWindow::Get().Cancel(timer_);
+}
+
+void Win32BoxWatcher::Look() {
+    for (HWND box : ShownBoxes()) {
+        if (answered_.insert(box).second)
+            Record(box);
+    }
+    // A handle that is gone may come back for another box.
+    std::erase_if(answered_, [](HWND box) { return !IsWindow(box); });
+}
+
+void Win32BoxWatcher::Record(HWND box) {
+    ShownBox shown;
+    shown.title = Utf8(TextOf(box));
+    HWND firstButton = nullptr;
+    for (HWND child : Children(box)) {
+        if (!IsWindowVisible(child))
+            continue;
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (IsClass(child, L"Static") && (style & SS_TYPEMASK) == SS_ICON) {
+            const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+            if (!icon)
+                continue;
+            const HICON stop = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND));
+            shown.icon = icon == stop ? ShownBox::Icon::Stop : ShownBox::Icon::Other;
+        } else if (IsClass(child, L"Static")) {
+            std::wstring text = TextOf(child);
+            for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;)
+                text.replace(at, 2, L"\n");
+            if (!text.empty())
+                shown.text = Utf8(text);
+        } else if (IsClass(child, L"Button")) {
+            ++shown.buttons;
+            if (!firstButton)
+                firstButton = child;
+            const bool picture = (style & (BS_ICON | BS_BITMAP)) != 0 ||
+                                 SendMessageW(child, BM_GETIMAGE, IMAGE_ICON, 0) != 0 ||
+                                 SendMessageW(child, BM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+            shown.picturesOnButtons = shown.picturesOnButtons || picture;
+        }
+    }
+    RECT frame{};
+    GetWindowRect(box, &frame);
+    shown.frame = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+    boxes_.push_back(shown);
+    if (whileOpen)
+        whileOpen(boxes_.back());
+    // Dismissed as a user does it: a press and a release of the left button on the button.
+    if (firstButton) {
+        PostMessageW(firstButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(firstButton, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
+}

@@ -1,0 +1,710 @@
+// The test driver of the Win32 backend. Mouse input is posted as the window messages the system
+// would deliver to the control's window (or the child window under the point, or the window
+// that holds the capture), so that the target never depends on which window is on top and a
+// click never turns into a double click by timing; a double click is the system's message for
+// the second press where the class asks for double clicks. Keys go through the system's input
+// (SendInput): the real key-down, the translation into characters with the keyboard state
+// (Shift for "+" or "]"), and delivery to the focused control of the foreground window.
+// What is shown is read back from the controls with their own messages.
+#include "DriverWindow_win32.h"
+#include "MessageLoop_win32.h"
+#include "NativeControl_win32.h"
+#include "UiDriver.h"
+#include "Win32BoxWatcher_win32.h"
+#include "Win32ShowRecorder_win32.h"
+
+#include <kxr/Application.h>
+#include <kxr/Form.h>
+#include <kxr/RichEdit.h>
+
+#include <algorithm>
+#include <richedit.h>
+#include <vector>
+
+using namespace kxr;
+
+namespace {
+
+HWND WindowOf(const TControl& control) {
+    return win32::WindowOf(control);
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// Class names compare without regard to case (Wine registers "RichEdit50W").
+bool IsClass(HWND window, const wchar_t* name) {
+    return lstrcmpiW(ClassOf(window).c_str(), name) == 0;
+}
+
+bool IsRichEdit(HWND window) {
+    return IsClass(window, L"RICHEDIT50W") || IsClass(window, L"RichEdit20W") ||
+           IsClass(window, L"RichEdit20A");
+}
+
+std::wstring TextOf(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    return bytes;
+}
+
+TColor FromColorRef(COLORREF colour) {
+    return Rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+Rect FromRect(const RECT& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// --- the rich edit, through its messages ---
+
+int TextLength(HWND view) {
+    GETTEXTLENGTHEX query{};
+    query.flags = GTL_NUMCHARS | GTL_PRECISE;
+    query.codepage = 1200;
+    return static_cast<int>(
+        SendMessageW(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
+}
+
+std::wstring TextRange(HWND view, int from, int to) {
+    if (to <= from)
+        return {};
+    std::wstring text(static_cast<std::size_t>(to - from) + 1, L'\0');
+    TEXTRANGEW range{{from, to}, text.data()};
+    const auto copied = SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
+    return text;
+}
+
+POINTL PositionOf(HWND view, int index) {
+    POINTL at{};
+    SendMessageW(view, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), index);
+    return at;
+}
+
+int LineIndex(HWND view, int line) {
+    return static_cast<int>(SendMessageW(view, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+}
+
+CHARFORMAT2W FormatOf(HWND view, WPARAM which) {
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    SendMessageW(view, EM_GETCHARFORMAT, which, reinterpret_cast<LPARAM>(&format));
+    return format;
+}
+
+COLORREF ColourOf(const CHARFORMAT2W& format) {
+    return (format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : format.crTextColor;
+}
+
+// The font the control draws with: the rich edit's from its default character format (the
+// control makes its font from that), any other control's from WM_GETFONT.
+HFONT CreateShownFont(HWND window) {
+    LOGFONTW logical{};
+    if (IsRichEdit(window)) {
+        const CHARFORMAT2W format = FormatOf(window, SCF_DEFAULT);
+        HDC screen = GetDC(nullptr);
+        logical.lfHeight = -MulDiv(format.yHeight, GetDeviceCaps(screen, LOGPIXELSY), 1440);
+        ReleaseDC(nullptr, screen);
+        logical.lfWeight = (format.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
+        logical.lfCharSet = DEFAULT_CHARSET;
+        logical.lfPitchAndFamily = format.bPitchAndFamily;
+        std::copy(std::begin(format.szFaceName), std::end(format.szFaceName),
+                  std::begin(logical.lfFaceName));
+    } else {
+        auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+        if (!font)
+            font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+        GetObjectW(font, sizeof logical, &logical);
+    }
+    return CreateFontIndirectW(&logical);
+}
+
+// A device context of the control's window with the control's font selected, for measuring.
+class FontContext {
+public:
+    explicit FontContext(HWND window)
+        : window_(window), dc_(GetDC(window)), font_(CreateShownFont(window)),
+          old_(SelectObject(dc_, font_)) {}
+    ~FontContext() {
+        SelectObject(dc_, old_);
+        DeleteObject(font_);
+        ReleaseDC(window_, dc_);
+    }
+    FontContext(const FontContext&) = delete;
+    FontContext& operator=(const FontContext&) = delete;
+    HDC Dc() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HFONT font_;
+    HGDIOBJ old_;
+};
+
+// Height of displayed line `line` of a rich edit, in pixels.
+int RowHeight(HWND view, int line) {
+    const int lines = static_cast<int>(SendMessageW(view, EM_GETLINECOUNT, 0, 0));
+    if (line + 1 < lines)
+        return PositionOf(view, LineIndex(view, line + 1)).y -
+               PositionOf(view, LineIndex(view, line)).y;
+    if (line > 0 && line < lines)
+        return PositionOf(view, LineIndex(view, line)).y -
+               PositionOf(view, LineIndex(view, line - 1)).y;
+    FontContext context(view);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context.Dc(), &metrics);
+    return metrics.tmHeight;
+}
+
+// --- mouse ---
+
+struct MouseMessages {
+    UINT down, up, doubleClick;
+    WPARAM held;
+};
+
+MouseMessages MessagesOf(Button button) {
+    switch (button) {
+    case Button::Right:
+        return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, MK_RBUTTON};
+    case Button::Middle:
+        return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, MK_MBUTTON};
+    case Button::Left:
+        break;
+    }
+    return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON};
+}
+
+WPARAM KeyFlags(unsigned modifiers) {
+    WPARAM flags = 0;
+    if (modifiers & Shift)
+        flags |= MK_SHIFT;
+    if (modifiers & Ctrl)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// While it lives, the thread's keyboard state has the modifiers down, as it would while the user
+// holds them (for GetKeyState, which mouse messages do not carry for Alt).
+class HeldModifiers {
+public:
+    explicit HeldModifiers(unsigned modifiers) : active_(modifiers != NoModifier) {
+        if (!active_)
+            return;
+        GetKeyboardState(saved_);
+        BYTE held[256];
+        std::copy(std::begin(saved_), std::end(saved_), std::begin(held));
+        if (modifiers & Shift)
+            held[VK_SHIFT] = held[VK_LSHIFT] = 0x80;
+        if (modifiers & Ctrl)
+            held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+        if (modifiers & Alt)
+            held[VK_MENU] = held[VK_LMENU] = 0x80;
+        SetKeyboardState(held);
+    }
+    ~HeldModifiers() {
+        if (active_)
+            SetKeyboardState(saved_);
+    }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    bool active_;
+    BYTE saved_[256] = {};
+};
+
+bool OwnWindow(HWND window) {
+    return window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
+// The window a press at `at` (client coordinates of `window`) goes to: the deepest visible
+// child there, or the window itself. `at` becomes that window's client coordinates.
+HWND PressTarget(HWND window, POINT& at) {
+    HWND target = window;
+    for (;;) {
+        HWND child = ChildWindowFromPointEx(target, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (!child || child == target)
+            return target;
+        MapWindowPoints(target, child, &at, 1);
+        target = child;
+    }
+}
+
+void Post(HWND target, UINT message, WPARAM flags, POINT at) {
+    PostMessageW(target, message, flags, MAKELPARAM(at.x, at.y));
+}
+
+class Win32Driver : public UiDriver {
+public:
+    using UiDriver::Click;
+
+    void Click(TControl& control, Point at, Button button, unsigned modifiers) override {
+        Press(control, at, button, modifiers, false);
+        Release(control, at, button, modifiers);
+    }
+
+    void Drag(TControl& control, Point from, Point to, Button button) override {
+        Press(control, from, button, NoModifier, false);
+        Release(control, to, button, NoModifier);
+    }
+
+    void DoubleClick(TControl& control, Point at, Button button) override {
+        Press(control, at, button, NoModifier, false);
+        Release(control, at, button, NoModifier);
+        Press(control, at, button, NoModifier, true);
+        Release(control, at, button, NoModifier);
+    }
+
+    void Type(TControl& control, const std::string& text, unsigned modifiers) override {
+        std::vector<INPUT> keys;
+        for (const wchar_t c : win32::Wide(text))
+            AddCharacter(keys, c, modifiers);
+        SendKeys(control, keys);
+    }
+
+    void Key(TControl& control, NamedKey key, unsigned modifiers) override {
+        WORD code = VK_RETURN;
+        bool extended = false;
+        switch (key) {
+        case NamedKey::Enter:
+            break;
+        case NamedKey::KeypadEnter:
+            extended = true; // the keypad's Enter is the extended one
+            break;
+        case NamedKey::Escape:
+            code = VK_ESCAPE;
+            break;
+        case NamedKey::Backspace:
+            code = VK_BACK;
+            break;
+        }
+        std::vector<INPUT> keys;
+        AddKey(keys, code, modifiers, extended);
+        SendKeys(control, keys);
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int limitMs) override {
+        return DriverWindow::Pump(done, limitMs);
+    }
+
+    void After(int ms, std::function<void()> action) override {
+        DriverWindow::Get().Schedule(ms, std::move(action));
+    }
+
+    void EndLoopAfter(int ms) override {
+        endLoops_.push_back(DriverWindow::Get().Schedule(ms, [] {
+            // Only a main loop that still runs; a later test's waits are left alone.
+            if (win32::MainLoopRunning())
+                PostQuitMessage(99);
+        }));
+    }
+
+    void ResetApplication() override {
+        for (const UINT_PTR id : endLoops_)
+            DriverWindow::Get().Cancel(id);
+        endLoops_.clear();
+        Application->ProcessMessages();
+        Application->SetTerminated(false);
+    }
+
+    std::unique_ptr<BoxWatcher> WatchBoxes() override {
+        return std::make_unique<Win32BoxWatcher>();
+    }
+
+    std::unique_ptr<ShowRecorder> RecordShows(std::vector<TControl*> controls) override {
+        return std::make_unique<Win32ShowRecorder>(std::move(controls));
+    }
+
+    std::u16string ShownCaption(const TControl& control) override {
+        const std::wstring text = TextOf(WindowOf(control));
+        return std::u16string(text.begin(), text.end());
+    }
+
+    std::u16string ShownText(const TRichEdit& view) override {
+        HWND window = WindowOf(view);
+        std::wstring text = TextRange(window, 0, TextLength(window));
+        std::replace(text.begin(), text.end(), L'\r', L'\n');
+        return std::u16string(text.begin(), text.end());
+    }
+
+    std::vector<TColor> ShownColours(const TRichEdit& view) override {
+        // The format of one character is the format of a selection of it: the selection and the
+        // format of the insertion point are put back afterwards.
+        HWND window = WindowOf(view);
+        CHARRANGE saved{};
+        SendMessageW(window, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+        CHARFORMAT2W insertion = FormatOf(window, SCF_SELECTION);
+        const std::wstring text = TextRange(window, 0, TextLength(window));
+        std::vector<TColor> colours;
+        SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == L'\r')
+                continue;
+            CHARRANGE one{static_cast<LONG>(i), static_cast<LONG>(i + 1)};
+            SendMessageW(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+            colours.push_back(FromColorRef(ColourOf(FormatOf(window, SCF_SELECTION))));
+        }
+        SendMessageW(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+        if (saved.cpMin == saved.cpMax) {
+            insertion.dwMask = CFM_COLOR;
+            SendMessageW(window, EM_SETCHARFORMAT, SCF_SELECTION,
+                         reinterpret_cast<LPARAM>(&insertion));
+        }
+        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+        return colours;
+    }
+
+    Rect CharacterRect(const TRichEdit& view, int line, int column) override {
+        HWND window = WindowOf(view);
+        const int first = LineIndex(window, line);
+        if (first < 0)
+            return {};
+        const int index = first + column;
+        const POINTL at = PositionOf(window, index);
+        const POINTL next = PositionOf(window, index + 1);
+        int width = next.y == at.y && next.x > at.x ? next.x - at.x : 0;
+        if (width == 0) {
+            // The last character of a row, or the line break: as wide as the font's characters.
+            FontContext context(window);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(context.Dc(), &metrics);
+            width = std::max<int>(metrics.tmAveCharWidth, 1);
+        }
+        return {at.x, at.y, width, RowHeight(window, line)};
+    }
+
+    int ScrollOffset(const TRichEdit& view) override {
+        POINT scroll{};
+        SendMessageW(WindowOf(view), EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+        return scroll.y;
+    }
+
+    int TextHeight(const TRichEdit& view) override {
+        // From the top of the text to the bottom of the row of its end.
+        HWND window = WindowOf(view);
+        const int end = TextLength(window);
+        const int lastLine = static_cast<int>(SendMessageW(window, EM_EXLINEFROMCHAR, 0, end));
+        return PositionOf(window, end).y - PositionOf(window, 0).y + RowHeight(window, lastLine);
+    }
+
+    bool ShowsScrollBars(const TRichEdit& view) override {
+        for (const LONG bar : {OBJID_VSCROLL, OBJID_HSCROLL}) {
+            SCROLLBARINFO info{};
+            info.cbSize = sizeof info;
+            if (GetScrollBarInfo(WindowOf(view), bar, &info) &&
+                !(info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)))
+                return true;
+        }
+        return false;
+    }
+
+    Rect ClientRect(const TControl& control) override {
+        RECT area{};
+        GetClientRect(WindowOf(control), &area);
+        return FromRect(area);
+    }
+
+    bool IsShown(const TControl& control) override {
+        return IsWindowVisible(WindowOf(control)) != FALSE;
+    }
+
+    bool TabReaches(const TControl& control) override {
+        return (GetWindowLongW(WindowOf(control), GWL_STYLE) & WS_TABSTOP) != 0;
+    }
+
+    TCursor ShownCursor(const TControl& control) override {
+        // The cursor the control sets as the mouse moves over its client area.
+        HWND window = WindowOf(control);
+        HCURSOR before = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        const HCURSOR shown = GetCursor();
+        SetCursor(before);
+        return shown == LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND))
+                   ? TCursor::crHandPoint
+                   : TCursor::crDefault;
+    }
+
+    ShownFont FontOf(const TControl& control) override {
+        FontContext context(WindowOf(control));
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(context.Dc(), LF_FACESIZE, face);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(context.Dc(), &metrics);
+        // TMPF_FIXED_PITCH set means a variable pitch.
+        return {Utf8(face), static_cast<int>(metrics.tmHeight - metrics.tmInternalLeading),
+                (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0};
+    }
+
+    bool FontHasGlyphs(const TControl& control, const std::u16string& text) override {
+        FontContext context(WindowOf(control));
+        const std::wstring wide(text.begin(), text.end());
+        std::vector<WORD> glyphs(wide.size());
+        if (GetGlyphIndicesW(context.Dc(), wide.c_str(), static_cast<int>(wide.size()),
+                             glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+            return false;
+        return std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
+    }
+
+    int TextWidth(const TControl& control, const std::u16string& text) override {
+        FontContext context(WindowOf(control));
+        const std::wstring wide(text.begin(), text.end());
+        SIZE size{};
+        GetTextExtentPoint32W(context.Dc(), wide.c_str(), static_cast<int>(wide.size()), &size);
+        return size.cx;
+    }
+
+    TColor TextColour(const TControl& control) override {
+        HWND window = WindowOf(control);
+        if (IsRichEdit(window))
+            return FromColorRef(ColourOf(FormatOf(window, SCF_DEFAULT)));
+        // What the parent tells the control to draw with, as the control asks before drawing.
+        COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
+        AskColours(window, [&](HDC dc, LRESULT) { colour = GetTextColor(dc); });
+        return FromColorRef(colour);
+    }
+
+    TColor BackgroundColour(const TControl& control) override {
+        HWND window = WindowOf(control);
+        COLORREF colour = CLR_INVALID;
+        if (IsRichEdit(window) || !AskColours(window, [&](HDC dc, LRESULT brush) {
+                LOGBRUSH fill{};
+                colour = brush && GetObjectW(reinterpret_cast<HBRUSH>(brush), sizeof fill, &fill)
+                             ? fill.lbColor
+                             : GetBkColor(dc);
+            }))
+            colour = PaintedBackground(window);
+        return FromColorRef(colour);
+    }
+
+    bool ShownDown(const TControl& button) override {
+        return SendMessageW(WindowOf(button), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    Rect FrameOnScreen(const TForm& form) override {
+        RECT frame{};
+        GetWindowRect(WindowOf(form), &frame);
+        return FromRect(frame);
+    }
+
+    Rect Screen() override { return FromRect(Monitor().rcMonitor); }
+    Rect WorkArea() override { return FromRect(Monitor().rcWork); }
+
+    void ResizeWindow(TForm& form, int width, int height) override {
+        SetWindowPos(WindowOf(form), nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        DriverWindow::Get().Flush();
+    }
+
+    std::string WindowCaption(const TForm& form) override { return Utf8(TextOf(WindowOf(form))); }
+
+    std::string TaskBarName(const TForm& form) override {
+        // The shell gives an owned window no button of its own: the owner's stands for it.
+        HWND window = WindowOf(form);
+        HWND owner = GetWindow(window, GW_OWNER);
+        if (owner && !(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW))
+            return Utf8(TextOf(owner));
+        return Utf8(TextOf(window));
+    }
+
+private:
+    void Press(TControl& control, Point at, Button button, unsigned modifiers, bool second) {
+        const MouseMessages messages = MessagesOf(button);
+        POINT where{at.x, at.y};
+        HWND target = PressTarget(WindowOf(control), where);
+        const bool doubles = (GetClassLongPtrW(target, GCL_STYLE) & CS_DBLCLKS) != 0;
+        const WPARAM flags = KeyFlags(modifiers);
+        const HeldModifiers held(modifiers);
+        Post(target, WM_MOUSEMOVE, flags, where);
+        Post(target, second && doubles ? messages.doubleClick : messages.down,
+             flags | messages.held, where);
+        DriverWindow::Get().Flush();
+    }
+
+    void Release(TControl& control, Point at, Button button, unsigned modifiers) {
+        // To the window that holds the capture (a control that follows its press), else to the
+        // window under the point.
+        HWND window = WindowOf(control);
+        POINT screen{at.x, at.y};
+        ClientToScreen(window, &screen);
+        HWND target = GetCapture();
+        POINT where = screen;
+        if (OwnWindow(target)) {
+            ScreenToClient(target, &where);
+        } else {
+            RECT area{};
+            GetClientRect(window, &area);
+            where = {at.x, at.y};
+            if (PtInRect(&area, where)) {
+                target = PressTarget(window, where);
+            } else {
+                target = WindowFromPoint(screen);
+                if (!OwnWindow(target))
+                    target = window;
+                where = screen;
+                ScreenToClient(target, &where);
+            }
+        }
+        const HeldModifiers held(modifiers);
+        Post(target, MessagesOf(button).up, KeyFlags(modifiers), where);
+        DriverWindow::Get().Flush();
+    }
+
+    static void AddKey(std::vector<INPUT>& keys, WORD code, unsigned modifiers,
+                       bool extended = false) {
+        const auto key = [&](WORD vk, bool up, bool ext) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = vk;
+            input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+            input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (ext ? KEYEVENTF_EXTENDEDKEY : 0);
+            keys.push_back(input);
+        };
+        const std::pair<unsigned, WORD> held[] = {
+            {Shift, VK_SHIFT}, {Ctrl, VK_CONTROL}, {Alt, VK_MENU}};
+        for (const auto& [modifier, vk] : held)
+            if (modifiers & modifier)
+                key(vk, false, false);
+        key(code, false, extended);
+        key(code, true, extended);
+        for (const auto& [modifier, vk] : held)
+            if (modifiers & modifier)
+                key(vk, true, false);
+    }
+
+    static void AddCharacter(std::vector<INPUT>& keys, wchar_t c, unsigned modifiers) {
+        const SHORT scan = VkKeyScanW(c);
+        if (scan == -1) {
+            // No key of the layout types it: the system's input of a character of its own.
+            for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+                INPUT input{};
+                input.type = INPUT_KEYBOARD;
+                input.ki.wScan = static_cast<WORD>(c);
+                input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+                keys.push_back(input);
+            }
+            return;
+        }
+        // The layout's shift state for the character: 1 Shift, 2 Ctrl, 4 Alt.
+        const int state = HIBYTE(scan);
+        unsigned needed = modifiers;
+        if (state & 1)
+            needed |= Shift;
+        if (state & 2)
+            needed |= Ctrl;
+        if (state & 4)
+            needed |= Alt;
+        AddKey(keys, LOBYTE(scan), needed);
+    }
+
+    // Sends the keys to the control and handles messages until the last of them is taken.
+    void SendKeys(TControl& control, const std::vector<INPUT>& keys) {
+        HWND window = WindowOf(control);
+        HWND root = GetAncestor(window, GA_ROOT);
+        if (GetForegroundWindow() != root)
+            SetForegroundWindow(root);
+        if (GetFocus() != window)
+            SetFocus(window);
+        DriverWindow::Get().Flush();
+        // Every key goes down and comes up; the releases are counted as the loop takes them.
+        const auto releases =
+            static_cast<std::size_t>(std::count_if(keys.begin(), keys.end(), [](const INPUT& in) {
+                return (in.ki.dwFlags & KEYEVENTF_KEYUP) != 0;
+            }));
+        keysUp_ = 0;
+        HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &Win32Driver::CountKeysUp, nullptr,
+                                       GetCurrentThreadId());
+        SendInput(static_cast<UINT>(keys.size()), const_cast<INPUT*>(keys.data()), sizeof(INPUT));
+        PumpUntil([&] { return keysUp_ >= releases; }, 3000);
+        UnhookWindowsHookEx(hook);
+        DriverWindow::Get().Flush();
+    }
+
+    static LRESULT CALLBACK CountKeysUp(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* message = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE &&
+            (message->message == WM_KEYUP || message->message == WM_SYSKEYUP))
+            ++keysUp_;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    // Sends the control's parent the WM_CTLCOLOR... message that the control sends before it
+    // draws, with a memory device context; `read` sees what the answer set. False for a control
+    // that does not ask (a form, a panel, the rich edit).
+    template <typename Read> static bool AskColours(HWND window, Read read) {
+        UINT message = 0;
+        if (IsClass(window, L"Static"))
+            message = WM_CTLCOLORSTATIC;
+        else if (IsClass(window, L"Edit"))
+            message = (GetWindowLongW(window, GWL_STYLE) & ES_READONLY) ? WM_CTLCOLORSTATIC
+                                                                        : WM_CTLCOLOREDIT;
+        else if (IsClass(window, L"Button"))
+            message = WM_CTLCOLORBTN;
+        HWND parent = GetParent(window);
+        if (!message || !parent)
+            return false;
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        const LRESULT brush = SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc),
+                                           reinterpret_cast<LPARAM>(window));
+        read(dc, brush);
+        DeleteDC(dc);
+        return true;
+    }
+
+    // The colour the window paints its background in: its erase (forms, panels) or its own
+    // painting (the rich edit), into a bitmap of its size, read in a corner that holds no text.
+    static COLORREF PaintedBackground(HWND window) {
+        RECT area{};
+        GetClientRect(window, &area);
+        const int width = std::max<int>(area.right, 1);
+        const int height = std::max<int>(area.bottom, 1);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, picture);
+        SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        const COLORREF colour = GetPixel(dc, width - 2, height - 2);
+        SelectObject(dc, old);
+        DeleteObject(picture);
+        DeleteDC(dc);
+        return colour;
+    }
+
+    static MONITORINFO Monitor() {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+        return info;
+    }
+
+    static inline std::size_t keysUp_ = 0;
+    std::vector<UINT_PTR> endLoops_;
+};
+
+} // namespace
+
+UiDriver& UiDriver::Get() {
+    static Win32Driver driver;
+    return driver;
+}

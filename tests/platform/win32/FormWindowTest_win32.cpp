@@ -1,0 +1,126 @@
+// The form as a window of the system: its frame, where it first shows, its task-bar name, the
+// close box, and the message boxes that hold it up.
+#include "NativeControl_win32.h"
+#include "UiDriver.h"
+
+#include <kxr/Application.h>
+#include <kxr/Dialogs.h>
+#include <kxr/Edit.h>
+#include <kxr/Form.h>
+#include <kxr/Label.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+using namespace kxr;
+
+namespace {
+
+class FormWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->SetTitle("KXR Virtual Com Test");
+        form.SetCaption("KXR Virtual Com Test 0.80");
+        form.SetBounds(0, 0, 889, 476);
+    }
+    void TearDown() override { ui.ResetApplication(); }
+
+    static Rect BoundsOf(const TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+    HWND Window() const { return win32::WindowOf(form); }
+
+    UiDriver& ui = UiDriver::Get();
+    TForm form;
+};
+
+TEST_F(FormWindow, OuterFrameHasTheSizeAndIsCentredOnlyWhenFirstShown) {
+    form.SetPosition(TPosition::poScreenCenter);
+    form.Show();
+    const Rect frame = ui.FrameOnScreen(form);
+    EXPECT_EQ(frame.width, 889);
+    EXPECT_EQ(frame.height, 476);
+    EXPECT_EQ(BoundsOf(form), frame);
+    const Point centre = ui.WorkArea().Centre();
+    EXPECT_LE(std::abs(frame.Centre().x - centre.x) + std::abs(frame.Centre().y - centre.y), 4);
+    EXPECT_EQ(ui.WindowCaption(form), "KXR Virtual Com Test 0.80");
+    EXPECT_EQ(ui.TaskBarName(form), "KXR Virtual Com Test") << "the application title";
+
+    // Placed where it is told from now on, also when shown again.
+    form.SetBounds(10, 20, 889, 476);
+    form.SetVisible(false);
+    form.Show();
+    EXPECT_EQ(ui.FrameOnScreen(form), (Rect{10, 20, 889, 476}));
+}
+
+TEST_F(FormWindow, OnShowRunsAtEveryShowing) {
+    int shows = 0;
+    form.OnShow = [&](TObject* sender) {
+        EXPECT_EQ(sender, &form);
+        ++shows;
+    };
+    form.Show();
+    EXPECT_EQ(shows, 1);
+    form.Show(); // already on the screen: no new showing
+    EXPECT_EQ(shows, 1);
+    form.SetVisible(false);
+    EXPECT_FALSE(ui.IsShown(form));
+    form.Show();
+    EXPECT_EQ(shows, 2);
+}
+
+TEST_F(FormWindow, EnlargingLeavesTheControlsWhereTheyWere) {
+    auto* label = new TLabel(&form);
+    label->SetBounds(8, 16, 82, 13);
+    label->SetCaption("Searching KXR...");
+    auto* edit = new TEdit(&form);
+    edit->SetBounds(368, 64, 233, 19);
+    form.Show();
+    const Rect labelBefore = BoundsOf(*label);
+    // Within the 1024 x 768 screen of the tests: the system keeps a window within the screen.
+    ui.ResizeWindow(form, 1000, 700);
+    EXPECT_EQ(ui.FrameOnScreen(form).width, 1000);
+    EXPECT_EQ(ui.FrameOnScreen(form).height, 700);
+    EXPECT_EQ(BoundsOf(*label), labelBefore);
+    EXPECT_EQ(BoundsOf(*edit), (Rect{368, 64, 233, 19}));
+}
+
+TEST_F(FormWindow, CloseBoxHidesTheWindowAndEndsTheProgram) {
+    form.Show();
+    // What the close box (and Alt+F4) sends the window.
+    PostMessageW(Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(ui.PumpUntil([] { return Application->Terminated(); }));
+    EXPECT_FALSE(ui.IsShown(form));
+    EXPECT_TRUE(IsWindow(Window())) << "the window lives as long as its form";
+}
+
+TEST_F(FormWindow, MessageBoxHoldsTheActiveWindowUntilItIsDismissed) {
+    form.Show();
+    ASSERT_EQ(GetActiveWindow(), Window());
+    bool enabledWhileOpen = true;
+    const auto boxes = ui.WatchBoxes();
+    boxes->whileOpen = [&](const ShownBox&) { enabledWhileOpen = IsWindowEnabled(Window()); };
+    ShowMessage("KXR Virtual Com not found!");
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_FALSE(enabledWhileOpen);
+    EXPECT_TRUE(IsWindowEnabled(Window()));
+}
+
+TEST_F(FormWindow, QuitRequestClosesABoxAsItOpens) {
+    const auto boxes = ui.WatchBoxes();
+    struct Case {
+        const char* what;
+        bool takenBefore; // the request was already taken when the box was asked for
+    };
+    for (const Case c : {Case{"request taken", true}, Case{"request still queued", false}}) {
+        ui.ResetApplication();
+        Application->Terminate();
+        if (c.takenBefore)
+            Application->ProcessMessages();
+        ShowMessage("KXR Virtual Com not found!");
+        Application->ProcessMessages();
+        EXPECT_TRUE(Application->Terminated()) << c.what;
+        EXPECT_TRUE(boxes->Boxes().empty()) << c.what << ": the box waited to be dismissed";
+    }
+}
+
+} // namespace
