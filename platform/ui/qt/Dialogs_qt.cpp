@@ -1,6 +1,7 @@
 #include "NativeControl_qt.h"
 
 #include <kxr/Application.h>
+#include <kxr/ControlMarkers.h>
 #include <kxr/Dialogs.h>
 #include <kxr/ErrorBox.h>
 
@@ -12,8 +13,17 @@
 
 namespace kxr {
 
+namespace {
+// A box's text as shown: control bytes (a device's reply can end up in a message) as their
+// markers, line breaks kept.
+QString BoxText(const std::string& text) {
+    return QString::fromStdU16String(
+        MarkControlCharacters(qt::FromAnsi(text).toStdU16String(), LineBreaks::Keep));
+}
+} // namespace
+
 void ShowMessage(const std::string& text) {
-    QString shown = qt::FromAnsi(text);
+    QString shown = BoxText(text);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
     QMessageBox box(QMessageBox::NoIcon, qt::FromAnsi(Application->Title()), shown,
@@ -40,7 +50,7 @@ void ShowMessage(const std::string& text) {
 
 void ShowErrorBox(const std::string& message) {
     QMessageBox box(QMessageBox::Critical, qt::FromAnsi(Application->Title()),
-                    qt::FromAnsi(ErrorBoxText(message)), QMessageBox::Ok);
+                    BoxText(ErrorBoxText(message)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setIcon(QIcon()); // the stop sign is the box's only picture
     box.exec();

@@ -593,6 +593,16 @@ bool TAfComPort::Active() const {
     return impl_->Active();
 }
 
+// The line settings enable both lines (DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE): raised for as
+// long as the port is open.
+bool TAfComPort::DTR() const {
+    return impl_->Active();
+}
+
+bool TAfComPort::RTS() const {
+    return impl_->Active();
+}
+
 void TAfComPort::PurgeRx() {
     if (!Active())
         return;

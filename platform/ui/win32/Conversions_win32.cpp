@@ -21,8 +21,8 @@ std::string Ansi(std::wstring_view text) {
     return UnicodeToAnsi(std::u16string(text.begin(), text.end()));
 }
 
-std::wstring Shown(std::string_view bytes) {
-    const std::u16string text = MarkControlCharacters(AnsiToUnicode(bytes));
+std::wstring Shown(std::string_view bytes, LineBreaks lineBreaks) {
+    const std::u16string text = MarkControlCharacters(AnsiToUnicode(bytes), lineBreaks);
     return std::wstring(text.begin(), text.end());
 }
 

@@ -15,7 +15,8 @@ namespace {
 void Box(const std::string& text, UINT icon) {
     HWND owner = GetActiveWindow();
     // Received bytes can reach a box (a port name in an error): none may cut the text off.
-    MessageBoxW(owner, win32::Shown(text).c_str(), win32::Wide(Application->Title()).c_str(),
+    MessageBoxW(owner, win32::Shown(text, LineBreaks::Keep).c_str(),
+                win32::Wide(Application->Title()).c_str(),
                 MB_OK | icon | (owner ? MB_APPLMODAL : MB_TASKMODAL));
 }
 

@@ -94,7 +94,8 @@ private:
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        const RECT& area = monitor.rcWork;
+        // The whole screen, panels included: what poScreenCenter means.
+        const RECT& area = monitor.rcMonitor;
         const RECT outer = Bounds();
         const int width = outer.right - outer.left;
         const int height = outer.bottom - outer.top;

@@ -102,7 +102,7 @@ TLabel::~TLabel() = default;
 void TLabel::SetCaption(const std::string& caption) {
     caption_ = caption;
     if (HWND window = win32::WindowOf(*this))
-        SetWindowTextW(window, win32::Shown(caption).c_str());
+        SetWindowTextW(window, win32::Shown(caption, LineBreaks::Mark).c_str());
     SetAutoSize(autoSize_);
 }
 

@@ -10,6 +10,7 @@
 // and become UTF-16 through kxr/CodePage.h, so that the control markers of received bytes can be
 // shown.
 #include <kxr/Control.h>
+#include <kxr/ControlMarkers.h>
 #include <kxr/Graphics.h>
 
 #include <optional>
@@ -116,6 +117,6 @@ COLORREF ToColorRef(TColor colour);
 std::wstring Wide(std::string_view bytes);
 std::string Ansi(std::wstring_view text);
 // A text received from the device as shown: control characters as their markers.
-std::wstring Shown(std::string_view bytes);
+std::wstring Shown(std::string_view bytes, LineBreaks lineBreaks);
 
 } // namespace kxr::win32

@@ -130,6 +130,8 @@ struct RichEditNative : detail::NativeControl {
     bool TakesParentColour() const override { return false; }
 
     std::optional<LRESULT> Message(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CONTEXTMENU)
+            return copyMenu ? ShowCopyMenu(lParam) : 0;
         TMouseButton button = TMouseButton::mbLeft;
         bool doubleClick = false;
         switch (message) {
@@ -179,7 +181,31 @@ struct RichEditNative : detail::NativeControl {
         return result;
     }
 
+    // Copy and Select All at the pointer (or, from the keyboard, at the caret).
+    LRESULT ShowCopyMenu(LPARAM at) {
+        POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        if (where.x == -1 && where.y == -1) {
+            GetCaretPos(&where);
+            ClientToScreen(window, &where);
+        }
+        CHARRANGE selected{};
+        Send(window, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING | (selected.cpMin == selected.cpMax ? MF_GRAYED : 0), 1,
+                    L"Copy");
+        AppendMenuW(menu, MF_STRING, 2, L"Select All");
+        const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, where.x, where.y,
+                                          0, window, nullptr);
+        DestroyMenu(menu);
+        if (chosen == 1)
+            Send(window, WM_COPY);
+        else if (chosen == 2)
+            Send(window, EM_SETSEL, 0, -1);
+        return 0;
+    }
+
     TRichEdit& view;
+    bool copyMenu = false;
 };
 
 HWND ViewOf(const TRichEdit& view) {
@@ -333,7 +359,7 @@ void TRichEdit::SetSelLength(int length) {
 }
 
 void TRichEdit::SetSelText(const std::string& bytes) {
-    ReplaceSelection(ViewOf(*this), win32::Shown(bytes));
+    ReplaceSelection(ViewOf(*this), win32::Shown(bytes, LineBreaks::Keep));
 }
 
 void TRichEdit::Clear() {
@@ -383,6 +409,10 @@ void TRichEdit::SetBorderStyle(TBorderStyle style) {
                                                     : (old | WS_EX_CLIENTEDGE));
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TRichEdit::SetCopyMenu(bool on) {
+    static_cast<RichEditNative&>(Native()).copyMenu = on;
 }
 
 } // namespace kxr

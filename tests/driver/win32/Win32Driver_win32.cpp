@@ -332,6 +332,18 @@ public:
         return std::make_unique<Win32ShowRecorder>(std::move(controls));
     }
 
+    bool MenuIsOpen() override {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetCurrentThreadId(), &info) &&
+               (info.flags & (GUI_POPUPMENUMODE | GUI_INMENUMODE)) != 0;
+    }
+
+    TColor SystemColour(TColor colour) override {
+        const COLORREF c = GetSysColor(static_cast<int>(colour & 0xFFu));
+        return Rgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+
     std::u16string ShownCaption(const TControl& control) override {
         const std::wstring text = TextOf(WindowOf(control));
         return std::u16string(text.begin(), text.end());
@@ -505,7 +517,6 @@ public:
     }
 
     Rect Screen() override { return FromRect(Monitor().rcMonitor); }
-    Rect WorkArea() override { return FromRect(Monitor().rcWork); }
 
     void ResizeWindow(TForm& form, int width, int height) override {
         SetWindowPos(WindowOf(form), nullptr, 0, 0, width, height,

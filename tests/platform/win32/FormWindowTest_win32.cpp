@@ -40,7 +40,7 @@ TEST_F(FormWindow, OuterFrameHasTheSizeAndIsCentredOnlyWhenFirstShown) {
     EXPECT_EQ(frame.width, 889);
     EXPECT_EQ(frame.height, 476);
     EXPECT_EQ(BoundsOf(form), frame);
-    const Point centre = ui.WorkArea().Centre();
+    const Point centre = ui.Screen().Centre();
     EXPECT_LE(std::abs(frame.Centre().x - centre.x) + std::abs(frame.Centre().y - centre.y), 4);
     EXPECT_EQ(ui.WindowCaption(form), "KXR Virtual Com Test 0.80");
     EXPECT_EQ(ui.TaskBarName(form), "KXR Virtual Com Test") << "the application title";
