@@ -64,13 +64,26 @@ int DeviceSearch::CercaKxr() {
         const std::optional<int> number = PortNumber(names[i]);
         if (!number || *number < FirstPort || *number > LastPort)
             continue;
-        if (Probe(*number)) {
-            screen_.RevealConsole();
-            screen_.ShowStatus("KXR found on COM" + IntToStr(*number));
-            return *number;
-        }
+        if (Probe(*number))
+            return Found(*number);
     }
+    return NotFound();
+}
 
+int DeviceSearch::CercaKxrSu(int number) {
+    unopened_.clear();
+    if (number >= FirstPort && number <= LastPort && Probe(number))
+        return Found(number);
+    return NotFound();
+}
+
+int DeviceSearch::Found(int number) {
+    screen_.RevealConsole();
+    screen_.ShowStatus("KXR found on COM" + IntToStr(number));
+    return number;
+}
+
+int DeviceSearch::NotFound() {
     screen_.ShowStatus("");
     screen_.ShowNotFound(NotFoundText());
     return -1;

@@ -30,6 +30,9 @@ public:
     // The number of the port on which the keyboard answered, or -1 when none did (after the
     // not-found message has been taken note of). Errors of the port list itself pass out.
     int CercaKxr();
+    // The same search over COM `number` alone, for a user who knows where the keyboard is: the
+    // same probe, status texts and not-found message. The port list is not read.
+    int CercaKxrSu(int number);
 
     // The ports of the last search that could not be opened, each with why, in words a user
     // can act on ("COM3: in use by another program").
@@ -46,6 +49,8 @@ public:
 
 private:
     bool Probe(int number);
+    int Found(int number);
+    int NotFound();
 
     kxr::TAfComPort& comPort_;
     DeviceExchange& exchange_;

@@ -56,6 +56,11 @@ protected:
         DeviceSearch search(comPort, exchange, screen);
         return search.CercaKxr();
     }
+    int SearchOn(int number) {
+        WindowSearchScreen screen(status, Console(), rtf, edit);
+        DeviceSearch search(comPort, exchange, screen);
+        return search.CercaKxrSu(number);
+    }
 
     UiDriver& ui = UiDriver::Get();
     MappedPorts ports;
@@ -301,6 +306,37 @@ TEST_F(DeviceSearchTest, TheLastPortNumberIsTriedToo) {
     EXPECT_EQ(Search(), 256);
     EXPECT_EQ(ports.Opened(), std::vector<int>{256});
     EXPECT_EQ(status.Caption(), "KXR found on COM256");
+}
+
+TEST_F(DeviceSearchTest, OnOnePortOnlyThatPortIsProbedTheSameWay) {
+    KeyboardPeer& first = ports.AddPort(1, "[Ready]");
+    KeyboardPeer& chosen = ports.AddPort(3, "[Ready]");
+    EXPECT_EQ(SearchOn(3), 3);
+    EXPECT_EQ(ports.Opened(), std::vector<int>{3});
+    EXPECT_EQ(ports.StatusAtOpen(), std::vector<std::string>{"Testing COM3..."});
+    EXPECT_EQ(status.Caption(), "KXR found on COM3");
+    EXPECT_EQ(chosen.Received(), "[Status?]");
+    EXPECT_EQ(first.Received(), "");
+    EXPECT_TRUE(comPort.Active());
+    EXPECT_EQ(order->Order(), Console());
+}
+
+TEST_F(DeviceSearchTest, OnOnePortThatCannotBeOpenedTheMessageSaysWhy) {
+    ports.AddPort(1, "[Ready]");
+    ports.AddDeadPort(2);
+    EXPECT_EQ(SearchOn(2), -1);
+    EXPECT_EQ(ports.Opened(), std::vector<int>{2});
+    EXPECT_EQ(status.Caption(), "");
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown + "\n\nCOM2: no such device");
+}
+
+TEST_F(DeviceSearchTest, OnOnePortOutOfRangeNothingIsOpened) {
+    ports.AddPort(1, "[Ready]");
+    EXPECT_EQ(SearchOn(257), -1);
+    EXPECT_TRUE(ports.Opened().empty());
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown);
 }
 
 TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOn) {

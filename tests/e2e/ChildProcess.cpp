@@ -25,9 +25,12 @@ int RemainingMs(Clock::time_point end) {
 } // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const Env& env) {
+                           const Env& env, Errors errors) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    int errFds[2] = {-1, -1};
+    if (errors == Errors::Apart && ::pipe2(errFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
     Env merged;
@@ -62,7 +65,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, errFds[1] >= 0 ? errFds[1] : fds[1], 2);
     // Nothing else of the test's: a pseudo-terminal left open in the child would look like a
     // port the child holds.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -79,12 +82,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(fds[1]);
+    if (errFds[1] >= 0)
+        ::close(errFds[1]);
     if (rc != 0) {
         ::close(fds[0]);
+        if (errFds[0] >= 0)
+            ::close(errFds[0]);
         throw std::runtime_error("cannot start " + program);
     }
     out_ = fds[0];
     ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
+    err_ = errFds[0];
+    if (err_ >= 0)
+        ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
 }
 
 ChildProcess::~ChildProcess() {
@@ -92,25 +102,32 @@ ChildProcess::~ChildProcess() {
         Terminate();
     if (out_ >= 0)
         ::close(out_);
+    if (err_ >= 0)
+        ::close(err_);
 }
 
 bool ChildProcess::ReadSome(int waitMs) {
-    if (out_ < 0)
+    if (out_ < 0 && err_ < 0)
         return false;
-    pollfd p{out_, POLLIN, 0};
-    if (::poll(&p, 1, waitMs) <= 0)
+    // A closed descriptor (-1) is left out by poll.
+    pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (::poll(p, 2, waitMs) <= 0)
         return false;
-    char buf[4096];
-    ssize_t n = ::read(out_, buf, sizeof buf);
-    if (n <= 0) {
+    bool read = false;
+    for (auto [fd, text] : {std::pair{&out_, &output_}, std::pair{&err_, &errors_}}) {
+        if (*fd < 0 || !(p[fd == &out_ ? 0 : 1].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buf[4096];
+        ssize_t n = ::read(*fd, buf, sizeof buf);
         if (n == 0) { // every writer is gone
-            ::close(out_);
-            out_ = -1;
+            ::close(*fd);
+            *fd = -1;
+        } else if (n > 0) {
+            text->append(buf, static_cast<std::size_t>(n));
+            read = true;
         }
-        return false;
     }
-    output_.append(buf, static_cast<std::size_t>(n));
-    return true;
+    return read;
 }
 
 bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
@@ -127,7 +144,7 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
 
 void ChildProcess::Gather(std::chrono::milliseconds time) {
     auto end = Clock::now() + time;
-    while (Clock::now() < end && out_ >= 0)
+    while (Clock::now() < end && (out_ >= 0 || err_ >= 0))
         ReadSome(std::min(RemainingMs(end), 50));
 }
 

@@ -7,24 +7,29 @@
 #include <vector>
 
 // A program run in a process of its own, with extra environment variables, its output and
-// errors gathered from one pipe. The end-to-end tests drive the real binaries through it.
+// errors gathered from one pipe (or from two, for a program whose standard output is read by
+// other programs). The end-to-end tests drive the real binaries through it.
 class ChildProcess {
 public:
     using Env = std::map<std::string, std::string>; // an empty value removes the variable
+    enum class Errors { WithOutput, Apart };
 
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const Env& env = {});
+                 const Env& env = {}, Errors errors = Errors::WithOutput);
     // Ends the process if it still runs (SIGTERM, then SIGKILL).
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t Pid() const { return pid_; }
-    // Everything read from the process so far.
+    // Everything read from the process so far (with its errors, unless they are apart).
     const std::string& Output() const { return output_; }
+    // Its standard error read so far, when apart.
+    const std::string& ErrorOutput() const { return errors_; }
     // Reads output until `text` appears in it or `limit` runs out; true when it appeared.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
-    // Reads what output comes within `time`.
+    // Reads what output comes within `time`, or until the process and its children have
+    // closed their ends.
     void Gather(std::chrono::milliseconds time);
     // How often `text` occurs in the output read so far.
     int Count(const std::string& text) const;
@@ -50,6 +55,8 @@ private:
 
     pid_t pid_ = -1;
     int out_ = -1;
+    int err_ = -1;
+    std::string errors_;
     int status_ = -1;
     bool ended_ = false;
     std::string output_;

@@ -1,5 +1,6 @@
-// `cmake --install` of this build into a temporary prefix: the console and the emulator in
-// bin/, and the console's desktop entry, whose Exec names the installed console.
+// `cmake --install` of this build into a temporary prefix: the console, the command-line check
+// and the emulator in bin/, and the console's desktop entry, whose Exec names the installed
+// console.
 #include "ChildProcess.h"
 
 #include <filesystem>
@@ -43,11 +44,11 @@ std::map<std::string, std::string> DesktopEntry(const fs::path& file) {
     return keys;
 }
 
-TEST_F(InstallLayout, PutsBothProgramsInBinWithADesktopEntry) {
+TEST_F(InstallLayout, PutsTheProgramsInBinWithADesktopEntry) {
     ChildProcess install(KXR_CMAKE_COMMAND, {"--install", KXR_BUILD_DIR, "--prefix", prefix_});
     ASSERT_EQ(install.WaitForExit(120s), 0) << install.Output();
 
-    for (const char* program : {"kxr-vcom-test", "kxr-sim"}) {
+    for (const char* program : {"kxr-vcom-test", "kxr-check", "kxr-sim"}) {
         fs::path p = fs::path(prefix_) / "bin" / program;
         ASSERT_TRUE(fs::is_regular_file(p)) << p;
         EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;

@@ -1,0 +1,177 @@
+#include "CheckOptions.h"
+
+#include "KxrKeyboard.h"
+#include "Protocol.h"
+
+#include <kxr/AfComPort.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// A whole decimal number from `min` to `max`; nothing else (no sign, no blanks, no hex).
+int Number(const std::string& option, const std::string& text, int min, int max) {
+    const bool digits =
+        !text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int value = digits ? std::stoi(text) : -1;
+    if (!digits || value < min || value > max) {
+        throw std::invalid_argument(option + " takes a number from " + std::to_string(min) +
+                                    " to " + std::to_string(max) + ", not '" + text + "'");
+    }
+    return value;
+}
+
+int Key(const std::string& text) {
+    const bool digits =
+        !text.empty() && text.size() <= 2 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || KxrKeyboard::IndexOfKey(std::stoi(text)) < 0)
+        throw std::invalid_argument("--key takes one of the keyboard's 38 keys (13 to 87, as "
+                                    "on the console's key selector), not '" +
+                                    text + "'");
+    return std::stoi(text);
+}
+
+// NAME=VALUE, split at the first "=".
+std::pair<std::string, std::string> Pair(const std::string& option, const std::string& text,
+                                         const char* form) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw std::invalid_argument(option + " takes " + form + ", not '" + text + "'");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+bool TakesValue(const std::string& option) {
+    static const std::vector<std::string> withValue = {"--port",   "--key",   "--wait",
+                                                       "--expect", "--reply", "--record"};
+    return std::find(withValue.begin(), withValue.end(), option) != withValue.end();
+}
+
+} // namespace
+
+const std::vector<std::string>& CheckOptions::FieldNames() {
+    static const std::vector<std::string> names = {"model", "firmware", "date", "serial"};
+    return names;
+}
+
+std::string CheckOptions::Frame(const std::string& command, int key) {
+    std::string text = command;
+    if (const auto hash = text.find(KxrKeyboard::KeyPlaceholder); hash != std::string::npos)
+        text.replace(hash, 1, std::to_string(key));
+    return FrameCommand(text);
+}
+
+CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
+    CheckOptions options;
+    std::vector<std::string> commands;
+    std::vector<std::pair<std::string, std::string>> replies; // command as given, reply
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            if (arg.empty())
+                throw std::invalid_argument("an empty command sends nothing");
+            commands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        // --name VALUE or --name=VALUE
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        if (TakesValue(name)) {
+            if (!value) {
+                if (i + 1 >= args.size())
+                    throw std::invalid_argument(name + " needs a value");
+                value = args[++i];
+            }
+        } else if (value) {
+            throw std::invalid_argument(name + " takes no value");
+        }
+
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
+        } else if (name == "--quiet" || name == "-q") {
+            options.quiet = true;
+        } else if (name == "--json") {
+            options.json = true;
+        } else if (name == "--port") {
+            options.port = Number(name, *value, 1, 256);
+        } else if (name == "--key") {
+            options.key = Key(*value);
+        } else if (name == "--wait") {
+            options.waitMs = Number(name, *value, 1, MaxWaitMs);
+        } else if (name == "--record") {
+            if (value->empty())
+                throw std::invalid_argument("--record needs a file name");
+            options.record = *value;
+        } else if (name == "--expect") {
+            auto [field, expected] = Pair(name, *value, "FIELD=VALUE");
+            const auto& fields = FieldNames();
+            if (std::find(fields.begin(), fields.end(), field) == fields.end())
+                throw std::invalid_argument("--expect knows the fields model, firmware, date "
+                                            "and serial, not '" +
+                                            field + "'");
+            options.expectations.push_back({field, expected});
+        } else if (name == "--reply") {
+            replies.push_back(Pair(name, *value, "COMMAND=REPLY"));
+        } else {
+            throw std::invalid_argument("unknown option '" + name + "'");
+        }
+    }
+
+    // The key may come after the commands: frames are made once every option is known.
+    for (const std::string& command : commands) {
+        options.frames.push_back(Frame(command, options.key));
+        // The serial component takes a frame whole or not at all.
+        if (options.frames.back().size() > static_cast<std::size_t>(kxr::TAfComPort::OutBufSize))
+            throw std::invalid_argument("a command of " +
+                                        std::to_string(options.frames.back().size()) +
+                                        " bytes does not fit the port's send queue of " +
+                                        std::to_string(kxr::TAfComPort::OutBufSize));
+    }
+    for (const auto& [command, reply] : replies) {
+        const std::string frame = Frame(command, options.key);
+        if (std::find(options.frames.begin(), options.frames.end(), frame) == options.frames.end())
+            throw std::invalid_argument("--reply names " + frame +
+                                        ", which is not among the commands to send");
+        options.replies.push_back({frame, reply});
+    }
+    return options;
+}
+
+std::string CheckOptions::Usage() {
+    return "Usage: kxr-check [options] [COMMAND...]\n"
+           "Finds the KXR keyboard on the serial ports as the test console does, reads its\n"
+           "model, firmware, date and serial number, sends each COMMAND (Led+Al, [Buzzer-],\n"
+           "Led/#...) and reports what came back.\n"
+           "\n"
+           "Options:\n"
+           "  --port N               probe only COM N (1-256) instead of searching\n"
+           "  --key N                the key that \"#\" stands for in a command (one of the\n"
+           "                         38 keys, 13 to 87; default 13)\n"
+           "  --wait MS              how long each command's reply may take (1-60000;\n"
+           "                         default 500)\n"
+           "  --expect FIELD=VALUE   check model, firmware, date or serial (repeatable)\n"
+           "  --reply COMMAND=REPLY  check that COMMAND gets exactly REPLY (repeatable)\n"
+           "  --record FILE.csv      append a row for this run (header when the file is new)\n"
+           "  --json                 print one JSON object instead of the report\n"
+           "  --quiet                no progress on standard error\n"
+           "  --help, --version\n"
+           "\n"
+           "Exit status: 0 every check passed; 1 a check failed or a command got no complete\n"
+           "reply; 2 bad usage; 3 no keyboard found; 4 the port was lost or could not be\n"
+           "written.\n"
+           "\n"
+           "Example: kxr-check --expect firmware=1.00 --reply Led+Al=[Ok] Led+Al Led-Al\n";
+}

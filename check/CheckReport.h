@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+struct CheckResult;
+
+// How a run of kxr-check is told: the report for a person (one line per finding, in the
+// order they were made) or one JSON object for a program; keyboard bytes shown as received,
+// control bytes made visible.
+class CheckReport {
+public:
+    // The report on standard output; empty when no keyboard was found (the not-found text
+    // goes to standard error).
+    static std::string Text(const CheckResult& result);
+    // One JSON object on one line: port, model, firmware, date, serial, commands, checks, ok,
+    // and status and error for scripts that look no further.
+    static std::string Json(const CheckResult& result);
+    // What went wrong with the keyboard or its line (not found, lost), with "\n" line ends;
+    // empty when nothing did.
+    static std::string ErrorText(const CheckResult& result);
+};

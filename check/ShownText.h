@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Bytes from the keyboard as kxr-check prints them, in UTF-8. The keyboard's bytes are
+// characters of the ANSI code page, as in the console.
+
+// Control bytes marked by name, as the console's labels show them ("[Ok⟨ESC⟩]"), so that a
+// reply stays on its line of the report and nothing in it acts on the terminal.
+std::string ShownText(std::string_view bytes);
+// Every byte as its character, control bytes included: for JSON, which escapes them.
+std::string Utf8Text(std::string_view bytes);
+// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8(std::u16string_view text);

@@ -1,0 +1,77 @@
+// kxr-check: the keyboard test from the command line, for production lines and scripts. It
+// finds the keyboard as the console does, reads who it is, sends commands, checks the answers,
+// reports and exits with a status a script can act on. See CheckOptions::Usage().
+#include "CheckOptions.h"
+#include "CheckReport.h"
+#include "CheckResult.h"
+#include "CsvRecord.h"
+#include "KeyboardCheck.h"
+#include "RecordFile.h"
+
+#include <kxr/Application.h>
+#include <kxr/Exceptions.h>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+int BadUsage(const std::string& message) {
+    std::cerr << "kxr-check: " << message << "\n\n" << CheckOptions::Usage();
+    return CheckResult::BadUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CheckOptions options;
+    try {
+        options = CheckOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        return BadUsage(e.what());
+    }
+    if (options.help) {
+        std::cout << CheckOptions::Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "kxr-check " << KXR_CHECK_VERSION << "\n";
+        return 0;
+    }
+
+    // Before anything is sent: a run whose record cannot be kept is not worth making.
+    std::optional<RecordFile> record;
+    if (!options.record.empty()) {
+        try {
+            record.emplace(options.record);
+        } catch (const std::runtime_error& e) {
+            return BadUsage(e.what());
+        }
+    }
+
+    // Only the program's name: the toolkit behind the application object has options of its
+    // own that must not be taken from the check's.
+    kxr::Application->InitializeWithoutWindows(1, argv);
+    const auto started = std::chrono::system_clock::now();
+    CheckResult result;
+    try {
+        KeyboardCheck check(options, std::cerr);
+        result = check.Run();
+    } catch (const kxr::Exception& e) {
+        // The port list itself could not be read: no port was tried.
+        result = CheckResult();
+        result.notFoundText = "The serial ports could not be listed: " + e.Message();
+        result.AddChecks(options);
+    }
+
+    std::cout << (options.json ? CheckReport::Json(result) : CheckReport::Text(result))
+              << std::flush;
+    if (const std::string error = CheckReport::ErrorText(result); !error.empty())
+        std::cerr << error << "\n";
+    if (record && !record->Append(CsvRecord::Header(), CsvRecord::Row(result, started)))
+        std::cerr << "kxr-check: the row of this run could not be added to " << options.record
+                  << "\n";
+    return result.ExitStatus();
+}
