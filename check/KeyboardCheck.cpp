@@ -8,7 +8,7 @@
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
 #include <kxr/Exceptions.h>
-#include <kxr/Sleep.h>
+#include <kxr/Timer.h>
 
 using namespace kxr;
 
@@ -26,9 +26,6 @@ constexpr IdentityQuery kIdentity[] = {
     {CheckResult::Date, KxrKeyboard::DateQuery, KxrKeyboard::DateReply},
     {CheckResult::Serial, KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply},
 };
-
-// How often the wait for a reply looks at the line: small against any reply's own time.
-constexpr unsigned kLookMs = 1;
 
 } // namespace
 
@@ -128,19 +125,22 @@ void KeyboardCheck::SendCommands(CheckResult& result) {
 }
 
 void KeyboardCheck::Collect(CheckResult::Command& command) {
-    const auto wait = std::chrono::milliseconds(options_.waitMs);
-    for (;;) {
-        // Received blocks are handed over only while messages are handled.
-        Application->ProcessMessages();
-        if (command.complete || lineLost_)
-            return;
-        const auto now = Clock::now();
-        if (now - sent_ >= wait) {
-            command.ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - sent_).count();
-            return;
-        }
-        SleepFor(kLookMs);
-    }
+    // Received blocks are handed over only while messages are handled: wait for them, with a
+    // timer's message to end the wait.
+    bool timedOut = false;
+    TTimer deadline(nullptr);
+    deadline.SetInterval(options_.waitMs > 0 ? options_.waitMs : 1);
+    deadline.OnTimer = [&](TObject*) {
+        deadline.SetEnabled(false);
+        timedOut = true;
+    };
+    deadline.SetEnabled(true);
+    Application->ProcessMessages();
+    while (!command.complete && !lineLost_ && !timedOut)
+        Application->HandleMessage();
+    if (!command.complete && !lineLost_)
+        command.ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent_).count();
 }
 
 void KeyboardCheck::OnData() {

@@ -2,6 +2,8 @@
 
 #include <kxr/Application.h>
 
+#include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using kxr::Application;
@@ -22,6 +24,23 @@ TEST_F(ApplicationTest, ProcessMessagesRunsWhatWaitsAndReturns) {
     EXPECT_EQ(ran, 2);
     Application->ProcessMessages(); // nothing waits: returns at once
     EXPECT_EQ(ran, 2);
+}
+
+TEST_F(ApplicationTest, HandleMessageWaitsForAMessageWithoutSpinning) {
+    bool ran = false;
+    ui.After(150, [&] { ran = true; });
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuBefore = std::clock();
+    int rounds = 0;
+    while (!ran && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        Application->HandleMessage();
+        ++rounds;
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    // Waiting, not looking again and again: a few rounds, little processor time.
+    EXPECT_LT(rounds, 50);
+    EXPECT_LT(double(std::clock() - cpuBefore) / CLOCKS_PER_SEC, 0.1);
 }
 
 TEST_F(ApplicationTest, TerminateIsNoticedWhenMessagesAreHandled) {

@@ -44,6 +44,10 @@ public:
     // timers, painting, input) and returns when none is left.
     void ProcessMessages();
 
+    // Waits until a message comes (none is lost: it may already be waiting), then handles
+    // every waiting message and returns. A loop of its own calls it: a timer bounds the wait.
+    void HandleMessage();
+
     // Asks for the end of the program. The request is a message: it is noticed when messages
     // are next handled (in the main loop, a modal loop or ProcessMessages), which is when
     // Terminated() turns true; the main loop and any modal loop then end.

@@ -54,6 +54,14 @@ void TApplication::ProcessMessages() {
     }
 }
 
+void TApplication::HandleMessage() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ProcessMessages();
+}
+
 void TApplication::Terminate() {
     if (!QCoreApplication::instance()) {
         terminated_ = true; // no loop to tell: nothing will run any more anyway

@@ -42,6 +42,9 @@ void TApplication::Initialize(int, char**) {
 
 void TApplication::InitializeWithoutWindows(int, char**) {
     EnsureMessageQueue();
+    // A program without windows writes to a console, in UTF-8 as on Linux: its texts hold
+    // characters no ANSI code page has (the markers of control bytes).
+    SetConsoleOutputCP(CP_UTF8);
 }
 
 void TApplication::SetTitle(const std::string& title) {
@@ -59,6 +62,15 @@ void TApplication::ProcessMessages() {
         }
         Dispatch(message);
     }
+}
+
+void TApplication::HandleMessage() {
+    // Returns at once when something came since the queue was last looked at; messages that
+    // wait are then handled below.
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
+        WaitMessage();
+    ProcessMessages();
 }
 
 void TApplication::Terminate() {
