@@ -1,0 +1,138 @@
+// The Windows console, kxr-vcom-test.exe, under Wine on a virtual display: it finds the keyboard
+// emulator on a COM port that Wine maps to the emulator's link, and a user's clicks, typing and
+// Escape, sent through X, reach it. The Windows stage of ./dev test sets the scene and runs this
+// with KXR_WINE_CONSOLE (the program), KXR_WINE (wine64), KXR_WINE_RUNTIME (the runtime folder
+// whose links folder Wine maps) and KXR_WINE_COM (the mapped port's number); without them it is
+// skipped.
+#include "ChildProcess.h"
+#include "E2eEnvironment.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Wine draws the window's frame itself: a 4-pixel border and a 19-pixel caption put the client
+// area at (4, 23) of the window, as measured on this Wine with its default look.
+constexpr int kClientLeft = 4;
+constexpr int kClientTop = 23;
+// The command list's rows (11 pixels, from client y 65) and the key grid (24-pixel steps from
+// (8, 8) inside the panel at (367, 160), whose border is 1 pixel), as the window lays them out.
+int RowMiddle(int line) {
+    return 65 + 11 * line + 5;
+}
+
+class ConsoleUnderWine : public testing::Test {
+protected:
+    void SetUp() override {
+        console_ = Env("KXR_WINE_CONSOLE");
+        wine_ = Env("KXR_WINE");
+        runtime_ = Env("KXR_WINE_RUNTIME");
+        com_ = Env("KXR_WINE_COM");
+        if (console_.empty() || wine_.empty() || runtime_.empty() || com_.empty())
+            GTEST_SKIP() << "only in the Windows stage of ./dev test";
+        sim_ = std::make_unique<ChildProcess>(
+            E2eEnvironment::SimBinary(), std::vector<std::string>{"--com", com_},
+            ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime_}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
+        ASSERT_TRUE(sim_->WaitForOutput("keyboard on COM" + com_, 10s)) << sim_->Output();
+        // Wine's programs write to a file: through a pipe, Wine's own processes would hold it.
+        const std::string log = runtime_ + "/console.log";
+        program_ = std::make_unique<ChildProcess>(
+            "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", wine_,
+                                                console_, log});
+        window_ = FindWindow(60s);
+        ASSERT_FALSE(window_.empty()) << "no window";
+        ASSERT_TRUE(sim_->WaitForOutput("tx [Ready]", 30s)) << sim_->Output();
+    }
+
+    void TearDown() override {
+        if (program_)
+            program_->Terminate();
+        if (sim_)
+            sim_->Terminate();
+    }
+
+    // The console's window, by its caption, once it is there.
+    std::string FindWindow(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            ChildProcess search("/usr/bin/xdotool",
+                                {"search", "--name", "^KXR Virtual Com Test 0\\.80$"});
+            if (search.WaitForExit(10s) == 0) {
+                const std::string out = search.Output();
+                return out.substr(0, out.find('\n'));
+            }
+            if (!program_->Running())
+                return {};
+            // xdotool asks X once and returns; look again a moment later.
+            program_->Gather(200ms);
+        }
+        return {};
+    }
+
+    void Xdotool(std::vector<std::string> args) {
+        ChildProcess run("/usr/bin/xdotool", args);
+        ASSERT_EQ(run.WaitForExit(10s), 0) << run.Output();
+    }
+    // A left click at (x, y) of the window's client area.
+    void Click(int x, int y) {
+        Xdotool({"mousemove", "--window", window_, std::to_string(kClientLeft + x),
+                 std::to_string(kClientTop + y), "click", "1"});
+    }
+    // The emulator received `frame` (for the `nth` time) within `limit`.
+    bool Received(const std::string& frame, int nth = 1, std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (sim_->Count("rx " + frame) < nth && std::chrono::steady_clock::now() < end)
+            sim_->Gather(100ms);
+        return sim_->Count("rx " + frame) >= nth;
+    }
+    // The console shows its controls once its probe's wait is over, which only the first
+    // command that gets through tells from outside: click until it does.
+    bool ClickUntilReceived(int x, int y, const std::string& frame) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            Click(x, y);
+            if (Received(frame, 1, 500ms))
+                return true;
+        }
+        return false;
+    }
+
+    std::string console_, wine_, runtime_, com_, window_;
+    std::unique_ptr<ChildProcess> sim_;
+    std::unique_ptr<ChildProcess> program_;
+};
+
+TEST_F(ConsoleUnderWine, FindsTheEmulatorAndEveryControlReachesIt) {
+    ASSERT_TRUE(ClickUntilReceived(40, RowMiddle(14), "[Led+13]")) // [Led+#] with key 13
+        << sim_->Output();
+    Click(367 + 1 + 8 + 24 * 4 + 11, 160 + 1 + 8 + 24 * 3 + 11); // key 45
+    Click(40, RowMiddle(16));                                    // [Led/#]
+    EXPECT_TRUE(Received("[Led/45]")) << sim_->Output();
+
+    Click(368 + 20, 64 + 9); // the direct command box
+    Xdotool({"type", "--delay", "20", "Buzzer/"});
+    Xdotool({"key", "Return"});
+    EXPECT_TRUE(Received("[Buzzer/]")) << sim_->Output();
+
+    Click(161 + 10, 16 + 6); // the firmware label
+    EXPECT_TRUE(Received("[Firmware?]")) << sim_->Output();
+    Click(262 + 10, 16 + 6); // the serial number label
+    EXPECT_TRUE(Received("[SerialNo?]")) << sim_->Output();
+
+    Xdotool({"key", "Escape"});
+    EXPECT_EQ(program_->WaitForExit(20s), 0) << "Escape did not end the console";
+    // Nothing went out that the user did not send: the probe, three commands, two queries.
+    sim_->Gather(200ms);
+    EXPECT_EQ(sim_->Count("rx "), 6) << sim_->Output();
+}
+
+} // namespace
