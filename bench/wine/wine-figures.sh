@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Figures of the Windows console under Wine beside the Qt console on Linux, on one virtual
+# display: the size of the program, the time from starting it to its window, its resident memory
+# and its processor time over 10 s of an open, idle port, and the search with the keyboard on the
+# last of four ports against the floor its fixed waits set (100 ms + 200 ms a port).
+#   bench/wine/wine-figures.sh <Linux build folder> <Windows build folder>
+# The ports are keyboard emulators (kxr-sim) on pseudo-terminals: three silent, the last one
+# answering, mapped as COM21..COM24 for Wine and linked as com21..com24 for Linux.
+set -euo pipefail
+linux=$(cd "$1" && pwd)
+windows=$(cd "$2" && pwd)
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver64
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    "$server" -k >/dev/null 2>&1 || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
+pids+=($!)
+read -r display <"$scratch/display"
+export DISPLAY=:$display
+mkdir -m 700 "$scratch/runtime"
+mkdir -p "$WINEPREFIX"
+"$server" -p >/dev/null 2>&1
+"$wine" wineboot --init >/dev/null 2>&1
+for n in 21 22 23 24; do
+    "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM$n /t REG_SZ \
+        /d "$scratch/runtime/kxr-com/com$n" /f >/dev/null 2>&1
+done
+# Wine maps COM1 to the machine's /dev/ttyS0 by itself: lead it nowhere, so that it fails to open
+# at once and the four ports are the only ones probed.
+"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$scratch/nowhere" /f \
+    >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+"$server" -k || true
+"$server" -w || true
+"$server" -p >/dev/null 2>&1
+"$wine" reg query 'HKCU\Software\Wine\X11 Driver' >/dev/null 2>&1 # starts Wine's services
+
+export XDG_RUNTIME_DIR=$scratch/runtime KXR_PORTMAP_LINKS_ONLY=1
+for n in 21 22 23; do
+    "$linux/bin/kxr-sim" --com $n --silent >"$scratch/sim$n.log" 2>&1 &
+    pids+=($!)
+done
+"$linux/bin/kxr-sim" --com 24 >"$scratch/sim24.log" 2>&1 &
+pids+=($!)
+for n in 21 22 23 24; do
+    until [ -L "$scratch/runtime/kxr-com/com$n" ]; do sleep 0.05; done
+done
+
+now_ms() { date +%s%3N; }
+# Cpu ticks (user + system) of a process.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+
+# One console: "<name>" "<window caption>" <command...>
+measure() {
+    local name=$1 caption=$2
+    shift 2
+    local before start window found pid
+    before=$(grep -c 'rx \[Status?\]' "$scratch/sim24.log" || true)
+    start=$(now_ms)
+    "$@" >"$scratch/$name.log" 2>&1 &
+    pid=$!
+    until xdotool search --name "^$caption\$" >/dev/null 2>&1; do sleep 0.01; done
+    window=$(now_ms)
+    until [ "$(grep -c 'rx \[Status?\]' "$scratch/sim24.log" || true)" -gt "$before" ]; do
+        sleep 0.01
+    done
+    # Found once the probe's 200 ms wait on the keyboard's port is over.
+    found=$(( $(now_ms) + 200 ))
+    sleep 1
+    # Wine runs the program as a process of its own name.
+    local target=$pid
+    if [ "$name" = wine ]; then
+        target=$(pgrep -f 'kxr-vcom-test.exe' | head -1)
+    fi
+    local t0 t1 hz
+    hz=$(getconf CLK_TCK)
+    t0=$(ticks "$target")
+    sleep 10
+    t1=$(ticks "$target")
+    printf '%-6s start to window %5d ms   search (k=4) %5d ms, floor 900 ms, ratio %.3f   RSS %6d kB   CPU over 10 s idle %.2f s\n' \
+        "$name" $((window - start)) $((found - window)) "$(echo "($found - $window) / 900" | bc -l)" \
+        "$(rss_kb "$target")" "$(echo "($t1 - $t0) / $hz" | bc -l)"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pkill -f 'kxr-vcom-test.exe' 2>/dev/null || true
+    sleep 0.5
+}
+
+exe=$windows/bin/kxr-vcom-test.exe
+x86_64-w64-mingw32-strip -o "$scratch/kxr-vcom-test.exe" "$exe"
+printf 'kxr-vcom-test.exe: %d bytes as built, %d bytes stripped (as packed)\n' \
+    "$(stat -c %s "$exe")" "$(stat -c %s "$scratch/kxr-vcom-test.exe")"
+measure wine "KXR Virtual Com Test 0.80" "$wine" "$scratch/kxr-vcom-test.exe"
+QT_QPA_PLATFORM=xcb measure qt "KXR Virtual Com Test 0.80" "$linux/bin/kxr-vcom-test"
