@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameScanner.h"
 #include "LinePeer.h"
 
 #include <map>
@@ -19,25 +20,18 @@ protected:
     std::vector<Write> Answer(const std::string& received) override {
         // Whole frames only: a frame split over two reads is answered once complete.
         std::string replies;
-        for (;;) {
-            const auto open = received.find('[', scanned_);
-            if (open == std::string::npos)
-                break;
-            const auto close = received.find(']', open);
-            if (close == std::string::npos)
-                break;
-            const auto it = answers_.find(received.substr(open, close - open + 1));
+        frames_.Scan(received, [&](const std::string& frame) {
+            const auto it = answers_.find(frame);
             if (it != answers_.end())
                 replies += it->second;
-            scanned_ = close + 1;
-        }
+        });
         if (replies.empty())
             return {};
         return {{std::chrono::milliseconds(0), replies}};
     }
-    void Cleared() override { scanned_ = 0; }
+    void Cleared() override { frames_.Reset(); }
 
 private:
     const Answers answers_;
-    std::size_t scanned_ = 0;
+    FrameScanner frames_;
 };

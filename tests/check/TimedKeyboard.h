@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameScanner.h"
 #include "LinePeer.h"
 
 #include <map>
@@ -32,23 +33,16 @@ public:
 protected:
     std::vector<Write> Answer(const std::string& received) override {
         std::vector<Write> play;
-        for (;;) {
-            const auto open = received.find('[', scanned_);
-            if (open == std::string::npos)
-                break;
-            const auto close = received.find(']', open);
-            if (close == std::string::npos)
-                break;
-            const auto it = answers_.find(received.substr(open, close - open + 1));
+        frames_.Scan(received, [&](const std::string& frame) {
+            const auto it = answers_.find(frame);
             if (it != answers_.end())
                 play.insert(play.end(), it->second.begin(), it->second.end());
-            scanned_ = close + 1;
-        }
+        });
         return play;
     }
-    void Cleared() override { scanned_ = 0; }
+    void Cleared() override { frames_.Reset(); }
 
 private:
     const Answers answers_;
-    std::size_t scanned_ = 0;
+    FrameScanner frames_;
 };

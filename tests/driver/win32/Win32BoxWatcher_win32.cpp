@@ -1,6 +1,7 @@
 #include "Win32BoxWatcher_win32.h"
 
 #include "DriverWindow_win32.h"
+#include "WindowText_win32.h"
 
 #include <string>
 #include <vector>
@@ -12,24 +13,6 @@ bool IsClass(HWND window, const wchar_t* name) {
     wchar_t kind[64] = {};
     GetClassNameW(window, kind, 64);
     return lstrcmpiW(kind, name) == 0;
-}
-
-std::wstring TextOf(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
 }
 
 std::vector<HWND> Children(HWND parent) {

@@ -12,6 +12,7 @@
 #include "UiDriver.h"
 #include "Win32BoxWatcher_win32.h"
 #include "Win32ShowRecorder_win32.h"
+#include "WindowText_win32.h"
 
 #include <kxr/Application.h>
 #include <kxr/Form.h>
@@ -43,24 +44,6 @@ bool IsClass(HWND window, const wchar_t* name) {
 bool IsRichEdit(HWND window) {
     return IsClass(window, L"RICHEDIT50W") || IsClass(window, L"RichEdit20W") ||
            IsClass(window, L"RichEdit20A");
-}
-
-std::wstring TextOf(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
 }
 
 TColor FromColorRef(COLORREF colour) {
