@@ -13,6 +13,11 @@ namespace {
 
 using ComPortLineLost = PortFixture;
 
+// An idle port sleeps: measured at 0-0.7 % of one core under Wine, while a reader that wakes
+// every millisecond to look costs over 4 % (and one that waits on WaitCommEvent under Wine
+// about 76 %). What the wine server spends on our waits is not counted here.
+constexpr double IdlePercentLimit = 2.0;
+
 // Percent of one core that this process used over `ms`, the user-interface thread waiting for
 // messages meanwhile (and handling any).
 double CpuPercentOver(unsigned ms) {
@@ -33,7 +38,7 @@ double CpuPercentOver(unsigned ms) {
 TEST_F(ComPortLineLost, AnIdleOpenPortUsesNoProcessorTime) {
     const double percent = CpuPercentOver(3000);
     std::printf("[ measure  ] idle open port: %.2f %% of one core over 3 s\n", percent);
-    EXPECT_LT(percent, 5.0);
+    EXPECT_LT(percent, IdlePercentLimit);
     // Still listening after all that quiet.
     peer->Write(0, "[Ready]");
     ASSERT_TRUE(UiWait::PumpUntil([&] { return recorder->bytes.size() >= 7; }, 5000));
@@ -73,7 +78,7 @@ TEST_F(ComPortLineLost, AHangUpLetsThePortGoAndIsReportedOnce) {
 
     const double percent = CpuPercentOver(2000);
     std::printf("[ measure  ] after the hang-up: %.2f %% of one core over 2 s\n", percent);
-    EXPECT_LT(percent, 5.0);
+    EXPECT_LT(percent, IdlePercentLimit);
     EXPECT_EQ(lostCalls, 1) << "reported more than once";
     EXPECT_EQ(recorder->calls, 1);
     EXPECT_NO_THROW(port.Close());
