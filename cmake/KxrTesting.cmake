@@ -55,6 +55,12 @@ function(kxr_add_gtest name)
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()
+    if(CMAKE_CROSSCOMPILING)
+        # Under Wine a program can vanish on the way with exit status 0 (a signal from a
+        # pseudo-terminal it holds, a crash in a worker): only GoogleTest's own summary of one
+        # passed test counts as a pass.
+        list(APPEND properties PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+    endif()
     gtest_discover_tests(${name}
         TEST_PREFIX "${ARG_TEST_PREFIX}"
         DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,173 @@
+// Bytes through the port: exact in both directions, sent without the message loop, the send
+// queue's limit, floods, and the time of a round trip.
+#include "FloodPattern.h"
+#include "PortFixture_win32.h"
+#include "UiWait_win32.h"
+
+#include <kxr/Exceptions.h>
+#include <kxr/Sleep.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace kxr::linetest {
+namespace {
+
+using ComPortTransfer = PortFixture;
+
+std::string Ascending() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    return bytes;
+}
+
+TEST_F(ComPortTransfer, EveryByteValuePassesUnchangedBothWays) {
+    std::string descending = Ascending();
+    std::reverse(descending.begin(), descending.end());
+    // The bytes a terminal would take for itself: line ends, NUL, XON/XOFF, interrupt, EOF.
+    const std::string control("\r\n\0\x11\x13\x03\x04\x1a\x7f\xff\r\r\n\n", 14);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"ascending 00..ff", Ascending()},
+        {"descending ff..00", descending},
+        {"control bytes", control + control + control},
+        {"one zero byte", std::string(1, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.WriteString(c.bytes);
+        EXPECT_EQ(peer->Read(0, c.bytes.size(), 5000), c.bytes);
+
+        recorder->bytes.clear();
+        peer->Write(0, c.bytes);
+        ASSERT_TRUE(
+            UiWait::PumpUntil([&] { return recorder->bytes.size() >= c.bytes.size(); }, 5000));
+        EXPECT_EQ(recorder->bytes, c.bytes);
+    }
+    EXPECT_FALSE(recorder->offThread);
+}
+
+TEST_F(ComPortTransfer, WriteReturnsAndTheBytesLeaveWithoutMessageHandling) {
+    port.WriteString("[Status?]");
+    port.WriteString("[Led+13]");
+    // No message is handled from here on: the peer must still get every byte, in order.
+    EXPECT_EQ(peer->Read(0, 17, 5000), "[Status?][Led+13]");
+}
+
+TEST_F(ComPortTransfer, SendQueueTakes2048BytesButRefuses2049) {
+    struct Case {
+        std::size_t size;
+        const char* error; // nullptr: the write is taken
+    };
+    const Case cases[] = {
+        {2048, nullptr},
+        {2049, "Write data error [requested: 2049, free: 2048] - ComPort "},
+        {1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ASSERT_TRUE(UiWait::Until([&] { return port.OutFree() == TAfComPort::OutBufSize; }, 5000));
+        const std::string text(c.size, 'k');
+        if (!c.error) {
+            EXPECT_NO_THROW(port.WriteString(text));
+            EXPECT_EQ(peer->Read(0, c.size, 5000), text);
+            continue;
+        }
+        try {
+            port.WriteString(text);
+            ADD_FAILURE() << "the write was taken";
+        } catch (const EAfComPortError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+        EXPECT_EQ(port.OutFree(), TAfComPort::OutBufSize);
+        EXPECT_EQ(peer->Read(0, 1, 300), "") << "bytes of a refused write were sent";
+    }
+}
+
+TEST_F(ComPortTransfer, InboundFloodArrivesWholeAndInOrder) {
+    // Once read as it comes, once with the user-interface thread busy meanwhile: then the
+    // component's store fills, the line backs up, and nothing may be lost either.
+    struct Case {
+        std::size_t size;
+        unsigned busyMs;
+    };
+    const Case cases[] = {{512 * 1024, 0}, {512 * 1024, 1500}};
+    std::uint32_t seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.busyMs);
+        recorder->bytes.clear();
+        const double started = UiWait::NowMs();
+        peer->Flood(0, c.size, ++seed);
+        if (c.busyMs)
+            SleepFor(c.busyMs);
+        ASSERT_TRUE(UiWait::PumpUntil([&] { return recorder->bytes.size() >= c.size; }, 60000))
+            << recorder->bytes.size() << " of " << c.size << " bytes came";
+        const double ms = UiWait::NowMs() - started;
+        EXPECT_EQ(recorder->bytes.size(), c.size);
+        const std::string expected = FloodPattern(seed).Take(c.size);
+        const auto mismatch = std::mismatch(
+            expected.begin(), expected.end(), recorder->bytes.begin(),
+            recorder->bytes.begin() + std::min(expected.size(), recorder->bytes.size()));
+        EXPECT_TRUE(mismatch.first == expected.end())
+            << "first wrong byte at " << (mismatch.first - expected.begin());
+        std::printf("[ measure  ] inbound flood %zu KiB, busy %u ms: %.0f ms, %.0f KiB/s, "
+                    "%d events\n",
+                    c.size / 1024, c.busyMs, ms, c.size / 1024.0 / (ms / 1000.0), recorder->calls);
+    }
+}
+
+TEST_F(ComPortTransfer, EchoedFloodComesBackWholeAndInOrder) {
+    peer->Echo(0, true);
+    const std::size_t size = 256 * 1024;
+    const std::string out = FloodPattern(77).Take(size);
+    std::size_t sent = 0;
+    // The send queue is topped up whenever an echo comes in, as a program that answers what
+    // it receives would, and whenever the wait looks.
+    const auto topUp = [&] {
+        const int free = port.OutFree();
+        if (sent < size && free > 0) {
+            const std::size_t n =
+                std::min<std::size_t>(static_cast<std::size_t>(free), size - sent);
+            port.WriteString(out.substr(sent, n));
+            sent += n;
+        }
+    };
+    recorder->inside = [&](int) { topUp(); };
+    const double started = UiWait::NowMs();
+    const bool done = UiWait::PumpUntil(
+        [&] {
+            topUp();
+            return recorder->bytes.size() >= size;
+        },
+        60000);
+    const double ms = UiWait::NowMs() - started;
+    ASSERT_TRUE(done) << recorder->bytes.size() << " of " << size << " bytes came back";
+    EXPECT_TRUE(recorder->bytes == out);
+    std::printf("[ measure  ] echoed flood %zu KiB each way: %.0f ms, %.0f KiB/s\n", size / 1024,
+                ms, size / 1024.0 / (ms / 1000.0));
+}
+
+TEST_F(ComPortTransfer, RoundTripThroughAnEchoingPeer) {
+    peer->Echo(0, true);
+    std::vector<double> times;
+    for (int i = 0; i < 25; ++i) {
+        recorder->bytes.clear();
+        const double started = UiWait::NowMs();
+        port.WriteString("[Status?]");
+        ASSERT_TRUE(UiWait::PumpUntil([&] { return recorder->bytes.size() >= 9; }, 5000));
+        times.push_back(UiWait::NowMs() - started);
+        EXPECT_EQ(recorder->bytes, "[Status?]");
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("[ measure  ] round trip [Status?] (9 bytes out, 9 back): min %.1f ms, median "
+                "%.1f ms, max %.1f ms\n",
+                times.front(), times[times.size() / 2], times.back());
+}
+
+} // namespace
+} // namespace kxr::linetest
