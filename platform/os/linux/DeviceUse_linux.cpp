@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kxr {
 
@@ -41,14 +42,15 @@ int MasterIndex(const std::string& pid, const char* fd) {
 
 // Whether process `pid` uses the file `target`: holds it open, and, for the slave side of a
 // pseudo-terminal, is not the program at its other end (which keeps the slave open only so that
-// the line stays up between users, as the keyboard emulator does).
-bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex) {
+// the line stays up between users, as the keyboard emulator does). `masters` is the device
+// number of the pseudo-terminal multiplexer, whose descriptors are the master sides.
+bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex, dev_t masters) {
     const std::string fds = "/proc/" + pid + "/fd";
     DIR* dir = ::opendir(fds.c_str());
     if (!dir)
         return false; // gone, or not ours to look at
     bool holds = false;
-    bool otherEnd = false;
+    std::vector<std::string> masterFds; // asked for their line only if the process holds target
     while (dirent* entry = ::readdir(dir)) {
         if (!AllDigits(entry->d_name))
             continue;
@@ -58,12 +60,17 @@ bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex
             continue;
         if (SameFile(st, target))
             holds = true;
-        else if (ptyIndex >= 0 && S_ISCHR(st.st_mode) &&
-                 MasterIndex(pid, entry->d_name) == ptyIndex)
-            otherEnd = true;
+        else if (ptyIndex >= 0 && S_ISCHR(st.st_mode) && st.st_rdev == masters)
+            masterFds.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    return holds && !otherEnd;
+    if (!holds)
+        return false;
+    for (const std::string& fd : masterFds) {
+        if (MasterIndex(pid, fd.c_str()) == ptyIndex)
+            return false;
+    }
+    return true;
 }
 
 // The index N of /dev/pts/N, or -1 for a device that is no pseudo-terminal's slave side.
@@ -85,6 +92,8 @@ bool HeldByAnotherProcess(const std::string& device) {
     if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
         return false;
     const int ptyIndex = PtyIndex(device);
+    struct stat multiplexer {};
+    const dev_t masters = ::stat("/dev/ptmx", &multiplexer) == 0 ? multiplexer.st_rdev : 0;
     const std::string self = std::to_string(::getpid());
     DIR* proc = ::opendir("/proc");
     if (!proc)
@@ -93,7 +102,7 @@ bool HeldByAnotherProcess(const std::string& device) {
     while (dirent* entry = ::readdir(proc)) {
         if (!AllDigits(entry->d_name) || self == entry->d_name)
             continue;
-        if (ProcessUses(entry->d_name, target, ptyIndex)) {
+        if (ProcessUses(entry->d_name, target, ptyIndex, masters)) {
             held = true;
             break;
         }
