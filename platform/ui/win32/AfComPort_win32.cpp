@@ -85,6 +85,9 @@ struct TAfComPort::Impl {
     void LoseLine();
     // False when the line is gone; for failures whose error code alone does not tell.
     bool LineStillThere();
+    // A worker's I/O failed with `error`: loses the line and returns false when it is gone,
+    // else sets `retryAt` for the next try and returns true (the worker may go on).
+    bool Survives(DWORD error, ULONGLONG& retryAt);
     bool HasRoom();
     void Announce(unsigned long long& posted, bool& pending, ULONGLONG& postedAt,
                   ULONGLONG& lastActivity);
@@ -203,6 +206,15 @@ bool TAfComPort::Impl::LineStillThere() {
     return ClearCommError(comm, &errors, &status) || !win32::IsLineGone(GetLastError());
 }
 
+bool TAfComPort::Impl::Survives(DWORD error, ULONGLONG& retryAt) {
+    if (win32::IsLineGone(error) || !LineStillThere()) {
+        LoseLine();
+        return false;
+    }
+    retryAt = Now() + RetryMs;
+    return true;
+}
+
 void TAfComPort::Impl::WriterMain() {
     OVERLAPPED overlapped{};
     overlapped.hEvent = NewEvent(true);
@@ -216,15 +228,7 @@ void TAfComPort::Impl::WriterMain() {
         const std::lock_guard<std::mutex> lock(txMutex);
         txQueue.erase(0, std::min<std::size_t>(sent, txQueue.size()));
     };
-    // True when the writer may go on.
-    const auto failed = [&](DWORD error) {
-        if (win32::IsLineGone(error) || !LineStillThere()) {
-            LoseLine();
-            return false;
-        }
-        retryAt = Now() + RetryMs;
-        return true;
-    };
+    const auto failed = [&](DWORD error) { return Survives(error, retryAt); };
     const auto finish = [&](bool cancel) {
         if (!writing)
             return;
@@ -312,14 +316,7 @@ void TAfComPort::Impl::ReaderMain() {
     ULONGLONG lastActivity = Now();
     ULONGLONG retryAt = 0;
 
-    const auto failed = [&](DWORD error) {
-        if (win32::IsLineGone(error) || !LineStillThere()) {
-            LoseLine();
-            return false;
-        }
-        retryAt = Now() + RetryMs;
-        return true;
-    };
+    const auto failed = [&](DWORD error) { return Survives(error, retryAt); };
     const auto cancel = [&] {
         if (!reading)
             return;
