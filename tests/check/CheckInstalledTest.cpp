@@ -1,5 +1,6 @@
 // kxr-check as `cmake --install` puts it in place, run against the keyboard emulator.
 #include "CheckWorld.h"
+#include "ScratchFolder.h"
 
 #include <filesystem>
 
@@ -10,17 +11,8 @@ namespace {
 
 class CheckInstalled : public CheckWorld {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kxr-install-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        prefix_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!prefix_.empty())
-            fs::remove_all(prefix_, ec);
-    }
-    std::string prefix_;
+    ScratchFolder scratch_{"kxr-install"};
+    const std::string& prefix_ = scratch_.Path();
 };
 
 TEST_F(CheckInstalled, ChecksTheKeyboardFromItsInstalledPlace) {

@@ -7,16 +7,7 @@
 namespace fs = std::filesystem;
 
 E2eEnvironment::E2eEnvironment() {
-    char tmpl[] = "/tmp/kxr-e2e-XXXXXX"; // mkdtemp makes it 0700, as a runtime folder must be
-    if (!::mkdtemp(tmpl))
-        throw std::runtime_error("mkdtemp failed");
-    runtime_ = tmpl;
     fs::create_directory(LinksFolder());
-}
-
-E2eEnvironment::~E2eEnvironment() {
-    std::error_code ec;
-    fs::remove_all(runtime_, ec);
 }
 
 void E2eEnvironment::Link(const std::string& name, const std::string& device) const {
@@ -24,7 +15,7 @@ void E2eEnvironment::Link(const std::string& name, const std::string& device) co
 }
 
 ChildProcess::Env E2eEnvironment::Env() const {
-    return {{"XDG_RUNTIME_DIR", runtime_},
+    return {{"XDG_RUNTIME_DIR", runtime_.Path()},
             {"KXR_PORTMAP_LINKS_ONLY", "1"},
             {"QT_QPA_PLATFORM", "offscreen"}};
 }

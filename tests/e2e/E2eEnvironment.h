@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "ScratchFolder.h"
 
 #include <string>
 
@@ -9,12 +10,11 @@
 class E2eEnvironment {
 public:
     E2eEnvironment();
-    ~E2eEnvironment();
     E2eEnvironment(const E2eEnvironment&) = delete;
     E2eEnvironment& operator=(const E2eEnvironment&) = delete;
 
-    const std::string& RuntimeDir() const { return runtime_; }
-    std::string LinksFolder() const { return runtime_ + "/kxr-com"; }
+    const std::string& RuntimeDir() const { return runtime_.Path(); }
+    std::string LinksFolder() const { return runtime_.Path() + "/kxr-com"; }
     // Links `device` into the folder as `name` (com1, COM3...).
     void Link(const std::string& name, const std::string& device) const;
     // The variables that every program of the test runs with: the temporary runtime folder,
@@ -28,5 +28,5 @@ public:
     static std::string RunScript();
 
 private:
-    std::string runtime_;
+    ScratchFolder runtime_{"kxr-e2e"}; // 0700, as a runtime folder must be
 };

@@ -2,6 +2,7 @@
 // and the emulator in bin/, and the console's desktop entry, whose Exec names the installed
 // console.
 #include "ChildProcess.h"
+#include "ScratchFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,16 +20,9 @@ protected:
     void SetUp() override {
         if (!fs::exists(KXR_CONSOLE_BINARY))
             GTEST_SKIP() << "the console binary " << KXR_CONSOLE_BINARY << " is not built";
-        char tmpl[] = "/tmp/kxr-install-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        prefix_ = tmpl;
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!prefix_.empty())
-            fs::remove_all(prefix_, ec);
-    }
-    std::string prefix_;
+    ScratchFolder scratch_{"kxr-install"};
+    const std::string& prefix_ = scratch_.Path();
 };
 
 std::map<std::string, std::string> DesktopEntry(const fs::path& file) {

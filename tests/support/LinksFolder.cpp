@@ -4,19 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 LinksFolder::LinksFolder(bool linksOnly) {
-    char pattern[] = "/tmp/kxr-links-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    runtime_ = pattern;
-    folder_ = runtime_ + "/kxr-com";
+    folder_ = runtime_.Path() + "/kxr-com";
     fs::create_directory(folder_);
-    Set("XDG_RUNTIME_DIR", runtime_.c_str());
+    Set("XDG_RUNTIME_DIR", runtime_.Path().c_str());
     Set("KXR_PORTMAP_LINKS_ONLY", linksOnly ? "1" : nullptr);
     // A map listed from another folder says nothing about this one.
     kxr::PortMap::ForgetListed();
@@ -29,8 +23,6 @@ LinksFolder::~LinksFolder() {
         else
             ::unsetenv(it->first.c_str());
     }
-    std::error_code ignored;
-    fs::remove_all(runtime_, ignored);
     kxr::PortMap::ForgetListed();
 }
 

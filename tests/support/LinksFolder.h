@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScratchFolder.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@ public:
     LinksFolder(const LinksFolder&) = delete;
     LinksFolder& operator=(const LinksFolder&) = delete;
 
-    const std::string& Runtime() const { return runtime_; }
+    const std::string& Runtime() const { return runtime_.Path(); }
     const std::string& Folder() const { return folder_; }
 
     // The entry `name` of the folder, a symbolic link to `target`.
@@ -31,7 +33,7 @@ public:
 private:
     void Set(const char* name, const char* value);
 
-    std::string runtime_;
+    ScratchFolder runtime_{"kxr-links"};
     std::string folder_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };

@@ -1,5 +1,7 @@
 #include "ComLink.h"
 
+#include "ScratchFolder.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,21 +18,14 @@ namespace {
 // A links folder of its own in a temporary directory, removed afterwards.
 class ComLinkFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kxr-sim-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        folder_ = root_ + "/kxr-com";
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     void Entry(const std::string& name, const std::string& target) {
         fs::create_directories(folder_);
         fs::create_symlink(target, folder_ + "/" + name);
     }
 
-    std::string root_;
-    std::string folder_;
+    ScratchFolder scratch_{"kxr-sim-test"};
+    const std::string& root_ = scratch_.Path();
+    const std::string folder_ = root_ + "/kxr-com";
 };
 
 bool NoSystemPorts(int) {
