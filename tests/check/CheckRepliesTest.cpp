@@ -256,9 +256,9 @@ TEST_F(CheckUnderFlood, AfterTheIdentityTheReportSaysWhatCameAndWhatFailed) {
         CheckBinary(),
         {"-q", "--wait", "300", "--reply", "Buzzer-=[Ok]", "Led+Al", "Buzzer+", "Buzzer-"},
         env_.Env(), ChildProcess::Errors::Apart);
-    // From the first command on.
+    // From the first command on (the next ones may follow at once: [Led+Al] is answered at once).
     const std::string before = "[Status?][Model?][Firmware?][Date?][SerialNo?][Led+Al]";
-    ASSERT_EQ(keyboard.WaitFor(before.size(), 20s), before);
+    ASSERT_EQ(keyboard.WaitFor(before.size(), 20s).substr(0, before.size()), before);
     flood.Start();
     const int status = check.WaitForExit(60s);
     flood.Stop();
