@@ -87,7 +87,7 @@ TForm1::TForm1() {
                                Label4, Panel1},
         *rtf, *Edit1);
     search_ = std::make_unique<DeviceSearch>(*ComPort, *exchange_, *searchScreen_);
-    watch_ = std::make_unique<LinkWatch>(*ComPort, *exchange_, *searchScreen_);
+    watch_ = std::make_unique<LinkWatch>(*ComPort, *search_, *searchScreen_);
     ComPort->OnLineLost = [this](TObject* sender) { ComPortLineLost(sender); };
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };

@@ -50,22 +50,27 @@ std::string DeviceSearch::NotFoundText() const {
     return text;
 }
 
-int DeviceSearch::CercaKxr() {
-    unopened_.clear();
+std::vector<int> DeviceSearch::PortsToTry() {
     TStringList names;
     GetCommPortList(names);
     names.Sort();
-
-    const int count = names.Count();
-    for (int i = 0; i < count; ++i) {
+    std::vector<int> numbers;
+    for (int i = 0; i < names.Count(); ++i) {
         // A name that gives no number (null-modem drivers call their ports CNCA0 and the like)
         // is passed over like a number out of range, so a keyboard on a later port is still
         // found.
         const std::optional<int> number = PortNumber(names[i]);
-        if (!number || *number < FirstPort || *number > LastPort)
-            continue;
-        if (Probe(*number))
-            return Found(*number);
+        if (number && *number >= FirstPort && *number <= LastPort)
+            numbers.push_back(*number);
+    }
+    return numbers;
+}
+
+int DeviceSearch::CercaKxr() {
+    unopened_.clear();
+    for (const int number : PortsToTry()) {
+        if (Probe(number))
+            return Found(number);
     }
     return NotFound();
 }

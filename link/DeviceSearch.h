@@ -34,8 +34,8 @@ public:
     // same probe, status texts and not-found message. The port list is not read.
     int CercaKxrSu(int number);
 
-    // The ports of the last search that could not be opened, each with why, in words a user
-    // can act on ("COM3: in use by another program").
+    // The ports that could not be opened since the last search began, each with why, in words
+    // a user can act on ("COM3: in use by another program").
     const std::vector<std::string>& Unopened() const { return unopened_; }
     // What the user is told when no port answered: the not-found message, and after a blank
     // line the ports that could not be opened, if any.
@@ -43,12 +43,20 @@ public:
     // One port that could not be opened, and why.
     static std::string UnopenedLine(int number, const kxr::EAfComPortCoreError& error);
 
+    // Tries COM `number`: shows "Testing COMn...", closes the port the previous probe left
+    // open, opens this one and asks [Status?]; true when [Ready...] came within the wait, and
+    // the port stays open. A port that cannot be opened is noted in Unopened().
+    bool Probe(int number);
+
+    // The COM numbers the search tries, in its order: the port list sorted, each name's number
+    // by PortNumber, names that give none or a number out of range passed over. Errors of the
+    // port list pass out.
+    static std::vector<int> PortsToTry();
     // The number that characters 4 to 6 of a port name give by the integer rule, or none when
     // the rule refuses them (a name such as CNCA0, or COM alone).
     static std::optional<int> PortNumber(const std::string& name);
 
 private:
-    bool Probe(int number);
     int Found(int number);
     int NotFound();
 

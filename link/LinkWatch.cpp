@@ -1,17 +1,14 @@
 #include "LinkWatch.h"
 
-#include "CommPortList.h"
-#include "DeviceExchange.h"
 #include "DeviceSearch.h"
-#include "KxrKeyboard.h"
 #include "SearchScreen.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/ComDevicePath.h>
-#include <kxr/StringList.h>
 #include <kxr/SysUtils.h>
 #include <kxr/Timer.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace kxr;
@@ -20,24 +17,18 @@ namespace {
 
 // COM number -> device, for the ports listed now that the search would try.
 std::map<int, std::string> PresentPorts() {
-    TStringList names;
-    GetCommPortList(names);
-    names.Sort();
     std::map<int, std::string> present;
-    for (int i = 0; i < names.Count(); ++i) {
-        const std::optional<int> number = DeviceSearch::PortNumber(names[i]);
-        if (!number || *number < DeviceSearch::FirstPort || *number > DeviceSearch::LastPort)
-            continue;
-        if (const std::optional<std::string> device = ComDevicePath(*number))
-            present.emplace(*number, *device);
+    for (const int number : DeviceSearch::PortsToTry()) {
+        if (const std::optional<std::string> device = ComDevicePath(number))
+            present.emplace(number, *device);
     }
     return present;
 }
 
 } // namespace
 
-LinkWatch::LinkWatch(TAfComPort& comPort, DeviceExchange& exchange, SearchScreen& screen)
-    : comPort_(comPort), exchange_(exchange), screen_(screen),
+LinkWatch::LinkWatch(TAfComPort& comPort, DeviceSearch& search, SearchScreen& screen)
+    : comPort_(comPort), search_(search), screen_(screen),
       timer_(std::make_unique<TTimer>(nullptr)) {
     timer_->SetInterval(IntervalMs);
     timer_->OnTimer = [this](TObject*) { Look(); };
@@ -72,12 +63,10 @@ void LinkWatch::Look() {
     timer_->SetEnabled(false);
     const std::map<int, std::string> present = PresentPorts();
     // A device that went away is new again when it comes back.
-    for (auto it = settled_.begin(); it != settled_.end();) {
-        bool there = false;
-        for (const auto& entry : present)
-            there = there || entry.second == *it;
-        it = there ? std::next(it) : settled_.erase(it);
-    }
+    std::erase_if(settled_, [&present](const std::string& device) {
+        return std::none_of(present.begin(), present.end(),
+                            [&device](const auto& entry) { return entry.second == device; });
+    });
     for (const auto& [number, device] : present) {
         if (settled_.count(device))
             continue;
@@ -92,21 +81,10 @@ void LinkWatch::Look() {
 }
 
 bool LinkWatch::Probe(int number) {
-    screen_.ShowStatus("Testing COM" + IntToStr(number) + "...");
+    if (search_.Probe(number))
+        return true;
+    // Unlike the search, nothing is left open while the keyboard is away.
     comPort_.Close();
-    comPort_.SetComNumber(static_cast<std::uint16_t>(number));
-    bool answered = false;
-    try {
-        comPort_.Open();
-        answered =
-            exchange_.MessaggioConRisposta(KxrKeyboard::StatusQuery, KxrKeyboard::ReadyReply);
-    } catch (...) {
-        answered = false;
-    }
-    if (!answered) {
-        // Unlike the search, nothing is left open while the keyboard is away.
-        comPort_.Close();
-        screen_.ShowStatus(LostText(lost_));
-    }
-    return answered;
+    screen_.ShowStatus(LostText(lost_));
+    return false;
 }

@@ -8,7 +8,7 @@ namespace kxr {
 class TAfComPort;
 class TTimer;
 } // namespace kxr
-class DeviceExchange;
+class DeviceSearch;
 class SearchScreen;
 
 // After the device link is lost, for the technician who tests one keyboard after another: it
@@ -22,7 +22,8 @@ class LinkWatch {
 public:
     static constexpr int IntervalMs = 1000;
 
-    LinkWatch(kxr::TAfComPort& comPort, DeviceExchange& exchange, SearchScreen& screen);
+    // Probes with `search`'s own probe, on its port.
+    LinkWatch(kxr::TAfComPort& comPort, DeviceSearch& search, SearchScreen& screen);
     ~LinkWatch();
     LinkWatch(const LinkWatch&) = delete;
     LinkWatch& operator=(const LinkWatch&) = delete;
@@ -40,7 +41,7 @@ private:
     bool Probe(int number);
 
     kxr::TAfComPort& comPort_;
-    DeviceExchange& exchange_;
+    DeviceSearch& search_;
     SearchScreen& screen_;
     std::unique_ptr<kxr::TTimer> timer_;
     bool watching_ = false;
