@@ -265,10 +265,6 @@ void TForm1::Edit1KeyPress(TObject*, char& Key) {
     Edit1->SetFocus();
 }
 
-void TForm1::ComPortDataRecived(TObject* Sender, unsigned Count) {
-    exchange_->ComPortDataRecived(Sender, Count);
-}
-
 void TForm1::ComPortLineLost(TObject*) {
     // Only the device link counts: a port that goes away while it is probed is just not it.
     if (!RichEdit1->Visible() || watch_->Watching())

@@ -5,19 +5,22 @@
 //   app/       TForm1, the window: its controls at their places and the event handlers that tie
 //              them to the link (target kxr_app); main.cpp is the program entry (executable
 //              kxr-vcom-test).
+//   check/     kxr-check, the command-line front end on the same link and port list.
 //   link/      the device link: the protocol's text rules and the keyboard's description, one
 //              list of commands and keys for everyone (kxr_protocol); the traffic log, the
-//              request/reply exchange with the keyboard and the search for it (kxr_link).
+//              request/reply exchange with the keyboard, the search for it and the watch that
+//              finds it again after the line was lost (kxr_link).
 //   ports/     the serial port names that the registry records (kxr_ports).
 //   platform/  our small stand-in for the windowing and system library the program was written
 //              against (kxr_platform). Its interface is platform/include/kxr/ and names no
 //              toolkit or system type; core/ holds the rules every backend shares, os/ the
-//              system calls per OS, ui/ the windowing backends (Qt now). Nothing above it sees
-//              Qt or <windows.h>.
+//              system calls per OS, ui/ the windowing backends (qt/ on Linux, win32/ on
+//              Windows, picked by KXR_UI). Nothing above it sees Qt or <windows.h>.
 //
 // Everything runs on the user-interface thread. The window owns its controls, the serial
 // component and the timer; the link objects work on those and hold no state of their own beyond
-// the last reply, UltimaRisposta.
+// the last reply, UltimaRisposta, and what the watch remembers of the ports while the line is
+// lost.
 
 #include <kxr/Controls.h>
 #include <kxr/Form.h>
@@ -110,7 +113,6 @@ public:
                             int X, int Y);
     void SpeedButton1Click(kxr::TObject* Sender);
     void Edit1KeyPress(kxr::TObject* Sender, char& Key);
-    void ComPortDataRecived(kxr::TObject* Sender, unsigned Count);
     void ComPortLineLost(kxr::TObject* Sender);
 
     // The device link, run on this window's port and controls.
