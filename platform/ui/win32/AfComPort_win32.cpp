@@ -229,11 +229,11 @@ void TAfComPort::Impl::WriterMain() {
         txQueue.erase(0, std::min<std::size_t>(sent, txQueue.size()));
     };
     const auto failed = [&](DWORD error) { return Survives(error, retryAt); };
-    const auto finish = [&](bool cancel) {
+    // Ends the write under way, taking off the queue what the driver took.
+    const auto finish = [&] {
         if (!writing)
             return;
-        if (cancel)
-            CancelIoEx(comm, &overlapped);
+        CancelIoEx(comm, &overlapped);
         DWORD sent = 0;
         GetOverlappedResult(comm, &overlapped, &sent, TRUE);
         confirm(sent);
@@ -262,13 +262,13 @@ void TAfComPort::Impl::WriterMain() {
             timeout = static_cast<DWORD>(retryAt - now);
         const DWORD woken = WaitForMultipleObjects(writing ? 3 : 2, waits, FALSE, timeout);
         if (woken == WAIT_OBJECT_0) {
-            finish(true);
+            finish();
             break;
         }
         if (woken == WAIT_OBJECT_0 + 1) {
             if (!txHoldRequested)
                 continue; // the queue grew
-            finish(true);
+            finish();
             SetEvent(txHeld);
             HANDLE resume[] = {stop, txResume};
             if (WaitForMultipleObjects(2, resume, FALSE, INFINITE) == WAIT_OBJECT_0)
