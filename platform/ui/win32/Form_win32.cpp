@@ -28,12 +28,6 @@ struct FormNative : detail::NativeControl {
         return bounds;
     }
 
-    void SetBounds(const RECT& bounds) override {
-        if (window)
-            SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                         bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
     std::optional<LRESULT> Message(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
         case WM_ERASEBKGND:

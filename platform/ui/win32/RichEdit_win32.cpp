@@ -188,8 +188,7 @@ struct RichEditNative : detail::NativeControl {
             GetCaretPos(&where);
             ClientToScreen(window, &where);
         }
-        CHARRANGE selected{};
-        Send(window, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
+        const CHARRANGE selected = Selection(window);
         HMENU menu = CreatePopupMenu();
         AppendMenuW(menu, MF_STRING | (selected.cpMin == selected.cpMax ? MF_GRAYED : 0), 1,
                     L"Copy");
