@@ -8,13 +8,6 @@
 
 namespace {
 
-// Class names compare without regard to case.
-bool IsClass(HWND window, const wchar_t* name) {
-    wchar_t kind[64] = {};
-    GetClassNameW(window, kind, 64);
-    return lstrcmpiW(kind, name) == 0;
-}
-
 std::vector<HWND> Children(HWND parent) {
     std::vector<HWND> children;
     EnumChildWindows(

@@ -30,17 +30,6 @@ HWND WindowOf(const TControl& control) {
     return win32::WindowOf(control);
 }
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// Class names compare without regard to case (Wine registers "RichEdit50W").
-bool IsClass(HWND window, const wchar_t* name) {
-    return lstrcmpiW(ClassOf(window).c_str(), name) == 0;
-}
-
 bool IsRichEdit(HWND window) {
     return IsClass(window, L"RICHEDIT50W") || IsClass(window, L"RichEdit20W") ||
            IsClass(window, L"RichEdit20A");

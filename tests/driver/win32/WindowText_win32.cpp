@@ -17,3 +17,13 @@ std::string Utf8(const std::wstring& text) {
                         nullptr, nullptr);
     return bytes;
 }
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+bool IsClass(HWND window, const wchar_t* name) {
+    return lstrcmpiW(ClassOf(window).c_str(), name) == 0;
+}

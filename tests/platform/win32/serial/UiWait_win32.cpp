@@ -1,5 +1,7 @@
 #include "UiWait_win32.h"
 
+#include "UiDriver.h"
+
 #include <kxr/Application.h>
 
 #include <windows.h>
@@ -8,9 +10,7 @@ namespace kxr::linetest {
 
 namespace {
 
-// Conditions that no message announces (a queue draining) are looked at this often while
-// messages are handled; Until, which handles none, looks more often.
-constexpr double PumpLookMs = 50;
+// How often Until, which handles no message, looks at its condition.
 constexpr double LookMs = 5;
 
 } // namespace
@@ -23,17 +23,7 @@ double UiWait::NowMs() {
 }
 
 bool UiWait::PumpUntil(const std::function<bool()>& done, unsigned ms) {
-    const double deadline = NowMs() + ms;
-    for (;;) {
-        Application->ProcessMessages();
-        if (done())
-            return true;
-        const double left = deadline - NowMs();
-        if (left <= 0)
-            return done();
-        const DWORD wait = static_cast<DWORD>(left < PumpLookMs ? left + 1 : PumpLookMs);
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    return UiDriver::Get().PumpUntil(done, static_cast<int>(ms));
 }
 
 void UiWait::PumpFor(unsigned ms) {
