@@ -39,8 +39,9 @@ void TApplication::InitializeWithoutWindows(int argc, char** argv) {
 void TApplication::SetTitle(const std::string& title) {
     title_ = title;
     // The desktop names a program's window by its icon name, the task bar's text.
+    const QString shown = QString::fromStdU16String(AnsiToUnicode(title));
     for (QWidget* window : QApplication::topLevelWidgets())
-        window->setWindowIconText(QString::fromStdU16String(AnsiToUnicode(title)));
+        window->setWindowIconText(shown);
 }
 
 void TApplication::ProcessMessages() {

@@ -28,6 +28,10 @@ QString FromAnsi(const std::string& bytes) {
     return QString::fromStdU16String(AnsiToUnicode(bytes));
 }
 
+QString Shown(const std::string& bytes, LineBreaks lineBreaks) {
+    return QString::fromStdU16String(MarkControlCharacters(AnsiToUnicode(bytes), lineBreaks));
+}
+
 std::string ToAnsi(const QString& text) {
     return UnicodeToAnsi(text.toStdU16String());
 }

@@ -13,17 +13,11 @@
 
 namespace kxr {
 
-namespace {
-// A box's text as shown: control bytes (a device's reply can end up in a message) as their
-// markers, line breaks kept.
-QString BoxText(const std::string& text) {
-    return QString::fromStdU16String(
-        MarkControlCharacters(qt::FromAnsi(text).toStdU16String(), LineBreaks::Keep));
-}
-} // namespace
-
 void ShowMessage(const std::string& text) {
-    QString shown = BoxText(text);
+    if (Application->Terminated())
+        return; // the quit request closes the box as soon as it would open
+    // Control bytes (a device's reply can end up in a message) as their markers.
+    QString shown = qt::Shown(text, LineBreaks::Keep);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
     QMessageBox box(QMessageBox::NoIcon, qt::FromAnsi(Application->Title()), shown,
@@ -34,8 +28,6 @@ void ShowMessage(const std::string& text) {
                        Qt::WindowCloseButtonHint);
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
-    if (Application->Terminated())
-        return; // the quit request closes the box as soon as it would open
     // The box settles its size only as it is shown; centre it on the screen (panels included)
     // after that.
     box.show();
@@ -50,7 +42,7 @@ void ShowMessage(const std::string& text) {
 
 void ShowErrorBox(const std::string& message) {
     QMessageBox box(QMessageBox::Critical, qt::FromAnsi(Application->Title()),
-                    BoxText(ErrorBoxText(message)), QMessageBox::Ok);
+                    qt::Shown(ErrorBoxText(message), LineBreaks::Keep), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setIcon(QIcon()); // the stop sign is the box's only picture
     box.exec();

@@ -59,8 +59,7 @@ TLabel::~TLabel() = default;
 void TLabel::SetCaption(const std::string& caption) {
     caption_ = caption;
     // One line: a caption from the device may hold any byte, line breaks included.
-    LabelOf(*this).setText(QString::fromStdU16String(
-        MarkControlCharacters(qt::FromAnsi(caption).toStdU16String(), LineBreaks::Mark)));
+    LabelOf(*this).setText(qt::Shown(caption, LineBreaks::Mark));
     SetAutoSize(autoSize_);
 }
 

@@ -3,6 +3,7 @@
 // What the Qt backend keeps for a control, and the conversions every control uses. Private to
 // the backend and to its test driver.
 #include <kxr/Control.h>
+#include <kxr/ControlMarkers.h>
 #include <kxr/Graphics.h>
 
 #include <QColor>
@@ -56,5 +57,7 @@ QColor ToQColor(TColor colour);
 // Bytes of the ANSI code page as text, and back (a character the page lacks becomes "?").
 QString FromAnsi(const std::string& bytes);
 std::string ToAnsi(const QString& text);
+// Bytes of the ANSI code page as a control shows them: control characters as their markers.
+QString Shown(const std::string& bytes, LineBreaks lineBreaks);
 
 } // namespace kxr::qt

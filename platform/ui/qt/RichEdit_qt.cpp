@@ -358,11 +358,9 @@ void TRichEdit::SetSelLength(int length) {
 void TRichEdit::SetSelText(const std::string& bytes) {
     QtRichEdit& view = ViewOf(*this);
     const KeepScroll keep(view);
-    const std::u16string shown =
-        MarkControlCharacters(qt::FromAnsi(bytes).toStdU16String(), LineBreaks::Keep);
     // insertText takes the characters as they are: no markup is ever interpreted.
     QTextCursor cursor = view.textCursor();
-    cursor.insertText(QString::fromStdU16String(shown), view.currentCharFormat());
+    cursor.insertText(qt::Shown(bytes, LineBreaks::Keep), view.currentCharFormat());
     view.setTextCursor(cursor);
 }
 
