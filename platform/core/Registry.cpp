@@ -68,18 +68,12 @@ bool TRegistry::OpenKeyReadOnly(const std::string& path) {
     }
     if (!key)
         return false;
-
-    if (relative && current_ && !sub.empty())
-        currentPath_ = currentPath_.empty() ? sub : currentPath_ + "\\" + sub;
-    else if (!relative || !current_)
-        currentPath_ = sub;
     current_ = std::move(key);
     return true;
 }
 
 void TRegistry::CloseKey() {
     current_.reset();
-    currentPath_.clear();
 }
 
 namespace {

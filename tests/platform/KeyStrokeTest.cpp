@@ -15,12 +15,12 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-KeyStroke Char(char32_t base, char32_t typed, bool shift = false, bool ctrl = false,
-               bool alt = false) {
-    return {KeyStroke::Key::Character, base, typed, shift, ctrl, alt};
+// `typed` is what the key types with Shift and the other modifiers held.
+KeyStroke Char(char32_t base, char32_t typed, bool ctrl = false, bool alt = false) {
+    return {KeyStroke::Key::Character, base, typed, ctrl, alt};
 }
 KeyStroke Named(KeyStroke::Key key, bool ctrl = false, bool alt = false) {
-    return {key, 0, 0, false, ctrl, alt};
+    return {key, 0, 0, ctrl, alt};
 }
 
 class KeyStrokeTable : public testing::TestWithParam<KeyCase> {};
@@ -33,7 +33,7 @@ using K = KeyStroke::Key;
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyStrokeTable,
     testing::Values(
-        KeyCase{"a", Char(U'A', U'a'), 'a'}, KeyCase{"shift a", Char(U'A', U'A', true), 'A'},
+        KeyCase{"a", Char(U'A', U'a'), 'a'}, KeyCase{"shift a", Char(U'A', U'A'), 'A'},
         KeyCase{"]", Char(U']', U']'), ']'}, KeyCase{"e acute", Char(0xC9, 0xE9), 0xE9},
         KeyCase{"a character outside the code page", Char(0, 0x4E2D), '?'},
         KeyCase{"Enter", Named(K::Enter), 13},
@@ -41,15 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt+Enter: nothing", Named(K::Enter, false, true), -1},
         KeyCase{"Escape", Named(K::Escape), 27}, KeyCase{"Backspace", Named(K::Backspace), 8},
         KeyCase{"Ctrl+Backspace", Named(K::Backspace, true), 127}, KeyCase{"Tab", Named(K::Tab), 9},
-        KeyCase{"Alt+]: nothing", Char(U']', U']', false, false, true), -1},
-        KeyCase{"Alt+a: nothing", Char(U'A', U'a', false, false, true), -1},
-        KeyCase{"Ctrl+A", Char(U'A', 1, false, true), 1},
-        KeyCase{"Ctrl+Z", Char(U'Z', 0, false, true), 26},
-        KeyCase{"Ctrl+[", Char(U'[', 0, false, true), 27},
-        KeyCase{"Ctrl+\\", Char(U'\\', 0, false, true), 28},
-        KeyCase{"Ctrl+]", Char(U']', 0, false, true), 29},
-        KeyCase{"Ctrl+1: nothing", Char(U'1', U'1', false, true), -1},
-        KeyCase{"AltGr+8 types what the layout gives", Char(U'8', U'[', false, true, true), '['},
+        KeyCase{"Alt+]: nothing", Char(U']', U']', false, true), -1},
+        KeyCase{"Alt+a: nothing", Char(U'A', U'a', false, true), -1},
+        KeyCase{"Ctrl+A", Char(U'A', 1, true), 1},
+        KeyCase{"Ctrl+Z", Char(U'Z', 0, true), 26},
+        KeyCase{"Ctrl+[", Char(U'[', 0, true), 27},
+        KeyCase{"Ctrl+\\", Char(U'\\', 0, true), 28},
+        KeyCase{"Ctrl+]", Char(U']', 0, true), 29},
+        KeyCase{"Ctrl+1: nothing", Char(U'1', U'1', true), -1},
+        KeyCase{"AltGr+8 types what the layout gives", Char(U'8', U'[', true, true), '['},
         KeyCase{"a key that types nothing", Char(0, 0), -1}));
 
 } // namespace

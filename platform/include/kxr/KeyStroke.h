@@ -11,10 +11,9 @@ struct KeyStroke {
     enum class Key { Character, Enter, Escape, Backspace, Tab };
     Key key = Key::Character;
     // For Key::Character: the key's own character, unshifted ("A" for the A key, "]" for "]"),
-    // and the character it types with the modifiers held, 0 when none.
+    // and the character it types with the modifiers held (Shift included), 0 when none.
     char32_t base = 0;
     char32_t typed = 0;
-    bool shift = false;
     bool ctrl = false;
     bool alt = false;
 

@@ -30,8 +30,6 @@ public:
     // when it cannot be opened. Raises nothing.
     bool OpenKeyReadOnly(const std::string& path);
     void CloseKey();
-    // The current key's path from the root, without a leading "\"; empty when none is open.
-    const std::string& CurrentPath() const { return currentPath_; }
 
     // Clear `list`, then add the names of the current key's values (or subkeys) in the
     // registry's enumeration order; the list stays empty when the key cannot be described.
@@ -54,7 +52,6 @@ private:
     std::shared_ptr<RegistryBackend> backend_;
     RegRoot root_ = RegRoot::LocalMachine;
     std::unique_ptr<RegistryKey> current_;
-    std::string currentPath_;
 };
 
 } // namespace kxr

@@ -9,7 +9,6 @@ namespace kxr::qt {
 int KeyPressChar(const QKeyEvent& event) {
     KeyStroke stroke;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    stroke.shift = mods & Qt::ShiftModifier;
     stroke.ctrl = mods & Qt::ControlModifier;
     stroke.alt = mods & Qt::AltModifier;
     switch (event.key()) {
