@@ -36,11 +36,8 @@ public:
     const TFont& Font() const { return font_; }
     void SetFont(const TFont& font);
     // The background colour.
-    TColor Color() const { return color_; }
     void SetColor(TColor colour);
-    TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor);
-    bool TabStop() const { return tabStop_; }
     void SetTabStop(bool tabStop);
 
     void SetFocus();
@@ -59,9 +56,6 @@ private:
     TWinControl* parent_;
     std::unique_ptr<detail::NativeControl> native_;
     TFont font_;
-    TColor color_ = clBtnFace;
-    TCursor cursor_ = TCursor::crDefault;
-    bool tabStop_ = false;
 };
 
 } // namespace kxr

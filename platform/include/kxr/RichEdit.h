@@ -43,11 +43,8 @@ public:
     // Any other message: 0.
     std::intptr_t Perform(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
-    bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
-    bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wrap);
-    TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle style);
     void SetBorderStyle(TBorderStyle style);
     // A menu with Copy and Select All on a right click, for a view whose text is worth copying.
@@ -60,9 +57,6 @@ public:
 private:
     TRichEditLines lines_{*this};
     TTextAttributes selAttributes_{*this};
-    bool readOnly_ = false;
-    bool wordWrap_ = true;
-    TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
 };
 
 } // namespace kxr

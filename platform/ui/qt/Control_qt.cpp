@@ -67,7 +67,6 @@ void TControl::SetFont(const TFont& font) {
 }
 
 void TControl::SetColor(TColor colour) {
-    color_ = colour;
     QWidget* widget = native_->widget;
     if (!widget)
         return;
@@ -77,7 +76,6 @@ void TControl::SetColor(TColor colour) {
 }
 
 void TControl::SetCursor(TCursor cursor) {
-    cursor_ = cursor;
     QWidget* surface = native_->Surface();
     if (!surface)
         return;
@@ -88,7 +86,6 @@ void TControl::SetCursor(TCursor cursor) {
 }
 
 void TControl::SetTabStop(bool tabStop) {
-    tabStop_ = tabStop;
     QWidget* widget = native_->widget;
     if (!widget || widget->focusPolicy() == Qt::NoFocus)
         return;

@@ -386,17 +386,14 @@ std::intptr_t TRichEdit::Perform(unsigned message, std::uintptr_t, std::intptr_t
 }
 
 void TRichEdit::SetReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
     ViewOf(*this).setReadOnly(readOnly);
 }
 
 void TRichEdit::SetWordWrap(bool wrap) {
-    wordWrap_ = wrap;
     ViewOf(*this).setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
 }
 
 void TRichEdit::SetScrollBars(TScrollStyle style) {
-    scrollBars_ = style;
     const bool vertical = style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth;
     const bool horizontal = style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth;
     QtRichEdit& view = ViewOf(*this);

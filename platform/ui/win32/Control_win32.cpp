@@ -76,17 +76,14 @@ void TControl::SetFont(const TFont& font) {
 }
 
 void TControl::SetColor(TColor colour) {
-    color_ = colour;
     native_->ApplyColour(colour);
 }
 
 void TControl::SetCursor(TCursor cursor) {
-    cursor_ = cursor;
     native_->handCursor = cursor == TCursor::crHandPoint;
 }
 
 void TControl::SetTabStop(bool tabStop) {
-    tabStop_ = tabStop;
     HWND window = native_->window;
     if (!window)
         return;

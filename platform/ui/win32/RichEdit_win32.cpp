@@ -383,18 +383,15 @@ std::intptr_t TRichEdit::Perform(unsigned message, std::uintptr_t, std::intptr_t
 }
 
 void TRichEdit::SetReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
     Send(ViewOf(*this), EM_SETREADONLY, readOnly);
 }
 
 void TRichEdit::SetWordWrap(bool wrap) {
-    wordWrap_ = wrap;
     // A target line width of 0 wraps at the window's width; 1 never wraps.
     Send(ViewOf(*this), EM_SETTARGETDEVICE, 0, wrap ? 0 : 1);
 }
 
 void TRichEdit::SetScrollBars(TScrollStyle style) {
-    scrollBars_ = style;
     static_cast<RichEditNative&>(Native()).ShowScrollBars(style);
 }
 
