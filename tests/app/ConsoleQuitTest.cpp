@@ -36,6 +36,15 @@ protected:
         return Application->Run();
     }
 
+    // `action` is due as the search opens its first port, and runs when that probe handles
+    // messages after its wait.
+    void DuringTheFirstProbe(std::function<void()> action) {
+        ports.OnOpen([this, action](int) {
+            if (ports.Opened().size() == 1)
+                ui.After(0, action);
+        });
+    }
+
     UiDriver& ui = UiDriver::Get();
     MappedPorts ports;
     std::unique_ptr<BoxWatcher> boxes = ui.WatchBoxes();
@@ -60,7 +69,7 @@ TEST_F(ConsoleQuit, ClosingTheWindowEndsTheProgram) {
 
 TEST_F(ConsoleQuit, ClosingTheWindowDuringTheSearchClosesTheNotFoundBoxByItself) {
     ports.AddPort(1, "");
-    ui.After(150, [this] { form->Close(); });
+    DuringTheFirstProbe([this] { form->Close(); });
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(ports.Opened(), std::vector<int>{1});
     EXPECT_TRUE(boxes->Boxes().empty());
@@ -69,8 +78,7 @@ TEST_F(ConsoleQuit, ClosingTheWindowDuringTheSearchClosesTheNotFoundBoxByItself)
 TEST_F(ConsoleQuit, EscapeDuringTheSearchLetsItFinishAndClosesTheNotFoundBoxByItself) {
     KeyboardPeer& first = ports.AddPort(1, "");
     KeyboardPeer& second = ports.AddPort(2, "");
-    // Due during the first probe; handled when that probe pumps messages.
-    ui.After(150, [this] { ui.Key(*form, NamedKey::Escape); });
+    DuringTheFirstProbe([this] { ui.Key(*form, NamedKey::Escape); });
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 2}));
     EXPECT_EQ(second.Received(), "[Status?]");

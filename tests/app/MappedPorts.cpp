@@ -15,6 +15,8 @@ MappedPorts::MappedPorts() : registry_(std::make_shared<MemoryRegistry>()) {
     TAfComPort::SetDeviceResolver([this](int number) {
         opened_.push_back(number);
         statusAtOpen_.push_back(status_ ? status_() : std::string());
+        if (onOpen_)
+            onOpen_(number);
         return ComDevicePath(number);
     });
 }

@@ -43,6 +43,8 @@ public:
 
     // Called at every open to note the search status shown at that moment.
     void WatchStatus(std::function<std::string()> status) { status_ = std::move(status); }
+    // Called at every open with the port's number, as it opens.
+    void OnOpen(std::function<void(int number)> action) { onOpen_ = std::move(action); }
 
     const std::vector<int>& Opened() const { return opened_; }
     const std::vector<std::string>& StatusAtOpen() const { return statusAtOpen_; }
@@ -61,6 +63,7 @@ private:
     int listed_ = 0;
     std::string lastValueName_;
     std::function<std::string()> status_;
+    std::function<void(int)> onOpen_;
     std::vector<int> opened_;
     std::vector<std::string> statusAtOpen_;
 };
