@@ -165,7 +165,7 @@ TEST_F(CheckProgram, JsonIsOneObjectThatReadsBack) {
     ASSERT_EQ(commands.array.size(), 2u);
     EXPECT_EQ(commands[0]["command"].string, "[Led+Al]");
     EXPECT_EQ(commands[0]["reply"].string, "[Ok]");
-    EXPECT_TRUE(commands[0]["complete"].boolean);
+    EXPECT_TRUE(commands[0]["complete"].Is(true));
     EXPECT_EQ(commands[0]["ms"].type, JsonValue::Type::Number);
     EXPECT_GE(commands[0]["ms"].number, 0);
     EXPECT_EQ(commands[1]["command"].string, "[Led+99]");
@@ -175,12 +175,12 @@ TEST_F(CheckProgram, JsonIsOneObjectThatReadsBack) {
     EXPECT_EQ(checks[0]["field"].string, "firmware");
     EXPECT_EQ(checks[0]["expected"].string, "2.10");
     EXPECT_EQ(checks[0]["actual"].string, "2.10");
-    EXPECT_TRUE(checks[0]["ok"].boolean);
+    EXPECT_TRUE(checks[0]["ok"].Is(true));
     EXPECT_EQ(checks[1]["command"].string, "[Led+99]");
     EXPECT_EQ(checks[1]["expected"].string, "[Ok]");
     EXPECT_EQ(checks[1]["actual"].string, "[Unknown]");
-    EXPECT_FALSE(checks[1]["ok"].boolean);
-    EXPECT_FALSE(json["ok"].boolean);
+    EXPECT_TRUE(checks[1]["ok"].Is(false));
+    EXPECT_TRUE(json["ok"].Is(false));
     EXPECT_EQ(json["status"].number, 1);
     EXPECT_TRUE(json["error"].IsNull());
 
@@ -190,7 +190,7 @@ TEST_F(CheckProgram, JsonIsOneObjectThatReadsBack) {
     const JsonValue nothing = JsonValue::Parse(none.out);
     EXPECT_TRUE(nothing["port"].IsNull());
     EXPECT_TRUE(nothing["serial"].IsNull());
-    EXPECT_FALSE(nothing["ok"].boolean);
+    EXPECT_TRUE(nothing["ok"].Is(false));
     EXPECT_EQ(nothing["status"].number, 3);
     EXPECT_EQ(nothing["error"].string, kNotFound + "\n\nCOM9: no such device");
 }

@@ -24,6 +24,8 @@ struct JsonValue {
     }
     const JsonValue& operator[](std::size_t index) const { return array.at(index); }
     bool IsNull() const { return type == Type::Null; }
+    // A boolean, and that one (a missing or other value is not false).
+    bool Is(bool value) const { return type == Type::Bool && boolean == value; }
 
     // The one value of `text` (blanks around it allowed); throws std::runtime_error.
     static JsonValue Parse(const std::string& text) {
