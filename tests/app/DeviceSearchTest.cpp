@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kxr;
@@ -342,8 +341,6 @@ TEST_F(DeviceSearchTest, OnOnePortOutOfRangeNothingIsOpened) {
 TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOn) {
     // A pseudo-terminal's device belongs to a group, as a serial adapter's does.
     Pty line;
-    struct stat st {};
-    ASSERT_EQ(::stat(line.SlavePath().c_str(), &st), 0);
     using Reason = EAfComPortCoreError::Reason;
     const struct {
         Reason reason;

@@ -32,6 +32,7 @@ TEST_P(CheckAgainstFaultySim, FindsItWhereTheConsoleWould) {
         EXPECT_EQ(run.err, kNotFound + "\n") << run;
         // It got the probe and nothing after it.
         EXPECT_TRUE(sim.WaitForOutput("rx [Status?]", 5s)) << sim.Output();
+        sim.Gather(100ms);
         EXPECT_EQ(sim.Count("rx "), 1) << sim.Output();
     }
 }
