@@ -7,6 +7,8 @@
 // memory through the run, and whether every byte arrived in order; then the cost of one Log
 // call with 1 row and with 32 rows in the view.
 #include "DeviceExchange.h"
+#include "ProcessCpu.h"
+#include "Pty.h"
 #include "TrafficLog.h"
 #include "UiDriver.h"
 
@@ -22,12 +24,8 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
-#include <pty.h>
-#include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,13 +38,6 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // A field of /proc/self/status in kB (VmRSS, VmHWM).
 long StatusKb(const std::string& field) {
     std::ifstream status("/proc/self/status");
@@ -56,26 +47,6 @@ long StatusKb(const std::string& field) {
             return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
     return -1;
 }
-
-struct PtyPair {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    PtyPair() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        path = name;
-        termios tio{};
-        tcgetattr(slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(slave, TCSANOW, &tio);
-    }
-    ~PtyPair() {
-        ::close(master);
-        ::close(slave);
-    }
-};
 
 // The byte at position i of the flood: a pattern that shows loss, duplication or reorder.
 char PatternByte(std::size_t i) {
@@ -94,8 +65,8 @@ struct FloodResult {
 FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, std::size_t total,
                   std::size_t block) {
     UiDriver& ui = UiDriver::Get();
-    PtyPair pty;
-    TAfComPort::SetDeviceResolver([&](int) { return std::optional<std::string>(pty.path); });
+    Pty pty;
+    TAfComPort::SetDeviceResolver([&](int) { return std::optional<std::string>(pty.SlavePath()); });
     port.SetComNumber(1);
     port.Open();
     rtf.Clear();
@@ -126,7 +97,7 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, st
     if (writer == 0) {
         for (std::size_t sent = 0; sent < total;) {
             const std::size_t n = std::min(block, total - sent);
-            const ssize_t w = ::write(pty.master, pattern.data() + sent, n);
+            const ssize_t w = ::write(pty.MasterFd(), pattern.data() + sent, n);
             if (w > 0)
                 sent += static_cast<std::size_t>(w);
         }

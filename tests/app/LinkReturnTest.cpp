@@ -1,5 +1,6 @@
 // The keyboard goes away while the console uses it, and comes back or another one is plugged in.
 #include "MappedPorts.h"
+#include "ProcessCpu.h"
 #include "UiDriver.h"
 #include "Unit1.h"
 
@@ -10,18 +11,10 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace kxr;
 
 namespace {
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The console found its keyboard on COM3; COM1 is there and silent all along.
 class LinkReturn : public testing::Test {

@@ -1,5 +1,6 @@
 #include "DeviceExchange.h"
 
+#include "ProcessCpu.h"
 #include "Pty.h"
 #include "ScriptedPeer.h"
 #include "TrafficLog.h"
@@ -13,7 +14,6 @@
 #include <kxr/RichEdit.h>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 using namespace kxr;
@@ -241,13 +241,6 @@ TEST_F(DeviceExchangeTest, AnEventThatFindsNothingEmptiesTheReplyAndLogsALineBre
     port.OnDataRecived(&port, 0);
     EXPECT_EQ(UltimaRisposta, "");
     EXPECT_EQ(Shown(), "[Led+13]\n");
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The device goes away while the port is open; the first thing that notices may be the
