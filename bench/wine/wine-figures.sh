@@ -64,7 +64,7 @@ rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 measure() {
     local name=$1 caption=$2
     shift 2
-    local before start window found pid
+    local before start window reached pid
     before=$(grep -c 'rx \[Status?\]' "$scratch/sim24.log" || true)
     start=$(now_ms)
     "$@" >"$scratch/$name.log" 2>&1 &
@@ -74,8 +74,9 @@ measure() {
     until [ "$(grep -c 'rx \[Status?\]' "$scratch/sim24.log" || true)" -gt "$before" ]; do
         sleep 0.01
     done
-    # Found once the probe's 200 ms wait on the keyboard's port is over.
-    found=$(( $(now_ms) + 200 ))
+    # The probe of the keyboard's port (the 4th) has reached it; the console says "found" when
+    # that probe's 200 ms wait is over, which cannot be seen from here.
+    reached=$(now_ms)
     sleep 1
     # Wine runs the program as a process of its own name.
     local target=$pid
@@ -87,12 +88,12 @@ measure() {
     t0=$(ticks "$target")
     sleep 10
     t1=$(ticks "$target")
-    printf '%-6s start to window %5d ms   search (k=4) %5d ms, floor 900 ms, ratio %.3f   RSS %6d kB   CPU over 10 s idle %.2f s\n' \
-        "$name" $((window - start)) $((found - window)) "$(echo "($found - $window) / 900" | bc -l)" \
+    printf '%-6s start to window %5d ms   search (k=4): 4th probe at the keyboard %5d ms, floor 700 ms, ratio %.3f   RSS %6d kB   CPU over 10 s idle %.2f s\n' \
+        "$name" $((window - start)) $((reached - window)) "$(echo "($reached - $window) / 700" | bc -l)" \
         "$(rss_kb "$target")" "$(echo "($t1 - $t0) / $hz" | bc -l)"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    pkill -f 'kxr-vcom-test.exe' 2>/dev/null || true
+    [ "$target" != "$pid" ] && kill "$target" 2>/dev/null || true
     sleep 0.5
 }
 
