@@ -89,8 +89,7 @@ struct TAfComPort::Impl {
     // else sets `retryAt` for the next try and returns true (the worker may go on).
     bool Survives(DWORD error, ULONGLONG& retryAt);
     bool HasRoom();
-    void Announce(unsigned long long& posted, bool& pending, ULONGLONG& postedAt,
-                  ULONGLONG& lastActivity);
+    void Announce(bool& pending, ULONGLONG& postedAt, ULONGLONG& lastActivity);
 
     // User-interface side.
     void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -293,10 +292,9 @@ bool TAfComPort::Impl::HasRoom() {
     return rxStore.size() < ReceiveStoreLimit;
 }
 
-void TAfComPort::Impl::Announce(unsigned long long& posted, bool& pending, ULONGLONG& postedAt,
-                                ULONGLONG& lastActivity) {
-    posted = ++postCounter;
-    if (window->Post(DataMessage, opening, static_cast<LPARAM>(posted))) {
+void TAfComPort::Impl::Announce(bool& pending, ULONGLONG& postedAt, ULONGLONG& lastActivity) {
+    ++postCounter;
+    if (window->Post(DataMessage, opening, static_cast<LPARAM>(postCounter))) {
         pending = true;
         postedAt = Now();
     } else {
@@ -311,7 +309,6 @@ void TAfComPort::Impl::ReaderMain() {
     bool reading = false;
     // The event handed to the user-interface thread and not yet handled.
     bool pending = false;
-    unsigned long long posted = 0;
     ULONGLONG postedAt = 0;
     ULONGLONG lastActivity = Now();
     ULONGLONG retryAt = 0;
@@ -369,7 +366,7 @@ void TAfComPort::Impl::ReaderMain() {
             continue;
         }
         if (woken == WAIT_OBJECT_0 + 2) {
-            if (pending && handledId >= posted) {
+            if (pending && handledId >= postCounter) {
                 pending = false;
                 lastActivity = Now();
             }
@@ -387,7 +384,7 @@ void TAfComPort::Impl::ReaderMain() {
                 }
                 lastActivity = Now();
                 if (!pending)
-                    Announce(posted, pending, postedAt, lastActivity);
+                    Announce(pending, postedAt, lastActivity);
             } else if (ok) {
                 // An empty read cannot happen with these time-outs while the line is there;
                 // if the driver does it anyway, it is not given the chance to spin.
@@ -403,7 +400,7 @@ void TAfComPort::Impl::ReaderMain() {
         if (pending && Now() >= postedAt + HandlerWaitMs)
             pending = false;
         if (!pending && unread() && Now() >= lastActivity + QuietMs)
-            Announce(posted, pending, postedAt, lastActivity);
+            Announce(pending, postedAt, lastActivity);
     }
     CloseHandle(overlapped.hEvent);
 
