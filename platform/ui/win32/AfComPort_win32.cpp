@@ -446,10 +446,7 @@ void TAfComPort::Impl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         inHandler = false;
         Acknowledge(id);
     } else if (message == LineLostMessage) {
-        ++opening;
-        Release();
-        open = false;
-        lost = false;
+        port.Close();
         if (port.OnLineLost)
             Guarded([&] { port.OnLineLost(&port); });
     }
@@ -481,12 +478,8 @@ TAfComPort::~TAfComPort() {
 void TAfComPort::Open() {
     if (Active())
         return;
-    if (impl_->open) {
-        // The line was lost and the user-interface thread has not heard of it yet.
-        ++impl_->opening;
-        impl_->Release();
-        impl_->open = false;
-    }
+    // Open but lost: the user-interface thread has not heard of it yet.
+    Close();
     const std::string name = "COM" + std::to_string(ComNumber());
     const std::optional<std::string> device = ResolveDevice(ComNumber());
     if (!device)
