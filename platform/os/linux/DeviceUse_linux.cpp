@@ -1,7 +1,8 @@
 #include "DeviceUse_linux.h"
 
+#include "Paths_linux.h"
+
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -19,15 +20,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
 }
 
-bool AllDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
+using os::AllDigits;
 
 // The index of the pseudo-terminal whose master side descriptor `fd` of `pid` is, or -1.
 int MasterIndex(const std::string& pid, const char* fd) {
@@ -75,14 +68,12 @@ bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex
 
 // The index N of /dev/pts/N, or -1 for a device that is no pseudo-terminal's slave side.
 int PtyIndex(const std::string& device) {
-    char resolved[4096];
-    if (!::realpath(device.c_str(), resolved))
-        return -1;
-    const std::string_view path(resolved);
+    const std::string path = os::Canonical(device);
     const std::string_view prefix = "/dev/pts/";
-    if (path.substr(0, prefix.size()) != prefix || !AllDigits(path.substr(prefix.size())))
+    if (path.compare(0, prefix.size(), prefix) != 0 ||
+        !AllDigits(std::string_view(path).substr(prefix.size())))
         return -1;
-    return std::atoi(resolved + prefix.size());
+    return std::atoi(path.c_str() + prefix.size());
 }
 
 } // namespace

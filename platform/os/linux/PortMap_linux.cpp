@@ -1,5 +1,7 @@
 #include "PortMap_linux.h"
 
+#include "Paths_linux.h"
+
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +13,9 @@
 namespace kxr {
 
 namespace {
+
+using os::AllDigits;
+using os::Canonical;
 
 constexpr int kLowest = 1;
 constexpr int kHighest = 256;
@@ -30,21 +35,6 @@ std::vector<std::string> SystemPorts() {
 bool LinksOnly() {
     const char* value = std::getenv("KXR_PORTMAP_LINKS_ONLY");
     return value && std::string_view(value) == "1";
-}
-
-// The path with its symbolic links resolved; the path itself when it cannot be resolved.
-std::string Canonical(const std::string& path) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        std::string result = resolved;
-        std::free(resolved);
-        return result;
-    }
-    return path;
-}
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Where a device sorts among the detected ones: family, then the stem (only the rest has

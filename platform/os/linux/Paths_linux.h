@@ -1,0 +1,26 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace kxr::os {
+
+// Whether `text` is one or more decimal digits and nothing else.
+inline bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The path with its symbolic links resolved; the path itself when it cannot be resolved.
+inline std::string Canonical(const std::string& path) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string result = resolved;
+        std::free(resolved);
+        return result;
+    }
+    return path;
+}
+
+} // namespace kxr::os
