@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 
 namespace kxr::qt {
 
@@ -22,6 +23,15 @@ QColor ToQColor(TColor colour) {
         }
     }
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+std::optional<QPoint> ScreenCentred(const QWidget& window, QSize outer) {
+    const QScreen* where = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return std::nullopt;
+    const QRect area = where->geometry();
+    return QPoint(area.x() + (area.width() - outer.width()) / 2,
+                  area.y() + (area.height() - outer.height()) / 2);
 }
 
 QString FromAnsi(const std::string& bytes) {

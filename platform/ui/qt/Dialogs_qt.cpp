@@ -31,12 +31,8 @@ void ShowMessage(const std::string& text) {
     // The box settles its size only as it is shown; centre it on the screen (panels included)
     // after that.
     box.show();
-    if (const QScreen* where = box.screen() ? box.screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = where->geometry();
-        const QRect outer = box.frameGeometry();
-        box.move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
-    }
+    if (const std::optional<QPoint> centred = qt::ScreenCentred(box, box.frameGeometry().size()))
+        box.move(*centred);
     box.exec();
 }
 

@@ -111,13 +111,10 @@ private:
     void Place() {
         QPoint outerTopLeft = outer_.topLeft();
         if (owner_.Position() == TPosition::poScreenCenter) {
-            const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-            if (!where)
+            const std::optional<QPoint> centred = qt::ScreenCentred(*this, outer_.size());
+            if (!centred)
                 return;
-            // The whole screen, panels included, as the system the console was made for does.
-            const QRect area = where->geometry();
-            outerTopLeft = QPoint(area.x() + (area.width() - outer_.width()) / 2,
-                                  area.y() + (area.height() - outer_.height()) / 2);
+            outerTopLeft = *centred;
         }
         // Placed by its frame: the client area's own position shifts once the frame is known.
         if (windowHandle())

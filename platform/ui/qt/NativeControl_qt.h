@@ -7,10 +7,13 @@
 #include <kxr/Graphics.h>
 
 #include <QColor>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 namespace kxr::detail {
@@ -51,6 +54,11 @@ inline QWidget* WidgetOf(const TControl& control) {
 inline QWidget* ClientOf(const TControl* parent) {
     return parent ? parent->Native().client.data() : nullptr;
 }
+
+// The top left corner that centres a window with an outer frame of `outer` on `window`'s screen:
+// the whole screen, panels included, as the system the console was made for does. None
+// without a screen.
+std::optional<QPoint> ScreenCentred(const QWidget& window, QSize outer);
 
 // The colour a TColor stands for; system colours come from the application palette.
 QColor ToQColor(TColor colour);
