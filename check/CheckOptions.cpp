@@ -4,11 +4,27 @@
 #include "Protocol.h"
 
 #include <kxr/AfComPort.h>
+#include <kxr/ComDevicePath.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+
+// "a, b, c or d" (`last` "or") of the names.
+std::string Listed(const std::vector<std::string>& names, const std::string& last) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " " + last + " " : ", ") + names[i];
+    return text;
+}
+
+// The keys as the key selector numbers them: "38 keys, 13 to 87".
+std::string KeysText() {
+    return std::to_string(KxrKeyboard::Keys.size()) + " keys, " +
+           std::to_string(KxrKeyboard::Keys.front()) + " to " +
+           std::to_string(KxrKeyboard::Keys.back());
+}
 
 // A whole decimal number from `min` to `max`; nothing else (no sign, no blanks, no hex).
 int Number(const std::string& option, const std::string& text, int min, int max) {
@@ -28,9 +44,8 @@ int Key(const std::string& text) {
         !text.empty() && text.size() <= 2 &&
         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || KxrKeyboard::IndexOfKey(std::stoi(text)) < 0)
-        throw std::invalid_argument("--key takes one of the keyboard's 38 keys (13 to 87, as "
-                                    "on the console's key selector), not '" +
-                                    text + "'");
+        throw std::invalid_argument("--key takes one of the keyboard's " + KeysText() +
+                                    " (as on the console's key selector), not '" + text + "'");
     return std::stoi(text);
 }
 
@@ -106,7 +121,7 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
         } else if (name == "--json") {
             options.json = true;
         } else if (name == "--port") {
-            options.port = Number(name, *value, 1, 256);
+            options.port = Number(name, *value, kxr::FirstComNumber, kxr::LastComNumber);
         } else if (name == "--key") {
             options.key = Key(*value);
         } else if (name == "--wait") {
@@ -119,9 +134,8 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             auto [field, expected] = Pair(name, *value, "FIELD=VALUE");
             const auto& fields = FieldNames();
             if (std::find(fields.begin(), fields.end(), field) == fields.end())
-                throw std::invalid_argument("--expect knows the fields model, firmware, date "
-                                            "and serial, not '" +
-                                            field + "'");
+                throw std::invalid_argument("--expect knows the fields " + Listed(fields, "and") +
+                                            ", not '" + field + "'");
             options.expectations.push_back({field, expected});
         } else if (name == "--reply") {
             replies.push_back(Pair(name, *value, "COMMAND=REPLY"));
@@ -151,18 +165,29 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
 }
 
 std::string CheckOptions::Usage() {
+    const auto range = [](int min, int max) {
+        return std::to_string(min) + "-" + std::to_string(max);
+    };
     return "Usage: kxr-check [options] [COMMAND...]\n"
            "Finds the KXR keyboard on the serial ports as the test console does, reads its\n"
            "model, firmware, date and serial number, sends each COMMAND (Led+Al, [Buzzer-],\n"
            "Led/#...) and reports what came back.\n"
            "\n"
            "Options:\n"
-           "  --port N               probe only COM N (1-256) instead of searching\n"
+           "  --port N               probe only COM N (" +
+           range(kxr::FirstComNumber, kxr::LastComNumber) +
+           ") instead of searching\n"
            "  --key N                the key that \"#\" stands for in a command (one of the\n"
-           "                         38 keys, 13 to 87; default 13)\n"
-           "  --wait MS              how long each command's reply may take (1-60000;\n"
-           "                         default 500)\n"
-           "  --expect FIELD=VALUE   check model, firmware, date or serial (repeatable)\n"
+           "                         " +
+           KeysText() + "; default " + std::to_string(DefaultKey) +
+           ")\n"
+           "  --wait MS              how long each command's reply may take (" +
+           range(1, MaxWaitMs) + ";\n                         default " +
+           std::to_string(DefaultWaitMs) +
+           ")\n"
+           "  --expect FIELD=VALUE   check " +
+           Listed(FieldNames(), "or") +
+           " (repeatable)\n"
            "  --reply COMMAND=REPLY  check that COMMAND gets exactly REPLY (repeatable)\n"
            "  --record FILE.csv      append a row for this run (header when the file is new)\n"
            "  --json                 print one JSON object instead of the report\n"

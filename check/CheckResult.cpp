@@ -3,13 +3,12 @@
 #include "CheckOptions.h"
 
 namespace {
-constexpr const char* kNames[CheckResult::FieldCount] = {"model", "firmware", "date", "serial"};
 constexpr const char* kLabels[CheckResult::FieldCount] = {"Model", "Firmware", "Date",
                                                           "Serial no."};
 } // namespace
 
 const char* CheckResult::FieldName(Field field) {
-    return kNames[field];
+    return CheckOptions::FieldNames()[field].c_str();
 }
 
 const char* CheckResult::FieldLabel(Field field) {
@@ -22,7 +21,7 @@ void CheckResult::AddChecks(const CheckOptions& options) {
         check.field = expect.field;
         check.expected = expect.value;
         for (int f = 0; f < FieldCount; ++f) {
-            if (expect.field == kNames[f])
+            if (expect.field == FieldName(Field(f)))
                 check.actual = identity[f].shown;
         }
         check.ok = check.actual == check.expected;

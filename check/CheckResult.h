@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CheckOptions.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct CheckOptions;
 
 // What one run of kxr-check found out. Texts from the keyboard are bytes as received.
 struct CheckResult {
@@ -46,7 +46,7 @@ struct CheckResult {
     std::array<Identity, FieldCount> identity;
     std::vector<Command> commands;
     std::vector<Check> checks;
-    int waitMs = 500;
+    int waitMs = CheckOptions::DefaultWaitMs;
     std::string notFoundText; // no keyboard: what the console would have said, and why
     std::string lostText;     // the line went or could not be written: what happened
 

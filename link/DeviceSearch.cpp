@@ -60,7 +60,7 @@ std::vector<int> DeviceSearch::PortsToTry() {
         // is passed over like a number out of range, so a keyboard on a later port is still
         // found.
         const std::optional<int> number = PortNumber(names[i]);
-        if (number && *number >= FirstPort && *number <= LastPort)
+        if (number && *number >= FirstComNumber && *number <= LastComNumber)
             numbers.push_back(*number);
     }
     return numbers;
@@ -77,7 +77,7 @@ int DeviceSearch::CercaKxr() {
 
 int DeviceSearch::CercaKxrSu(int number) {
     unopened_.clear();
-    if (number >= FirstPort && number <= LastPort && Probe(number))
+    if (number >= FirstComNumber && number <= LastComNumber && Probe(number))
         return Found(number);
     return NotFound();
 }

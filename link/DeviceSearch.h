@@ -12,13 +12,12 @@ class DeviceExchange;
 class SearchScreen;
 
 // The search for the keyboard over the serial ports the registry records. The names are
-// sorted, a port number is read from each (characters 4 to 6), and the ports from 1 to 256 are
-// opened one after another and asked [Status?]; the first that answers [Ready...] stays open
-// as the device link. Runs on the user-interface thread.
+// sorted, a port number is read from each (characters 4 to 6), and the ports whose number is a
+// COM number (FirstComNumber to LastComNumber) are opened one after another and asked
+// [Status?]; the first that answers [Ready...] stays open as the device link. Runs on the
+// user-interface thread.
 class DeviceSearch {
 public:
-    static constexpr int FirstPort = 1;
-    static constexpr int LastPort = 256;
     static inline const std::string NotFoundMessage =
         "KXR Virtual Com not found!\r\n"
         "If the keyboard is configured as a HID Joystick\r\n"

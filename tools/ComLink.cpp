@@ -1,5 +1,9 @@
 #include "ComLink.h"
 
+#include "PortMap_linux.h"
+
+#include <kxr/ComDevicePath.h>
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -12,17 +16,9 @@
 
 namespace {
 
-// The COM number an entry name gives: "com" in any case, then 1 to 256 in decimal; else 0.
+// The COM number an entry name gives, as the console reads the folder; else 0.
 int EntryNumber(const std::string& name) {
-    if (name.size() < 4 || name.size() > 6 || strncasecmp(name.c_str(), "com", 3) != 0)
-        return 0;
-    int n = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return 0;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n <= 256 ? n : 0;
+    return kxr::PortMap::LinkNumber(name).value_or(0);
 }
 
 // Every entry of `folder` that names COM `number`, whatever it leads to.
@@ -57,7 +53,7 @@ std::string ComLink::LiveEntry(const std::string& folder, int number) {
 }
 
 int ComLink::FreeNumber(const std::string& folder, const TakenBySystem& takenBySystem) {
-    for (int n = 1; n <= 256; ++n)
+    for (int n = kxr::FirstComNumber; n <= kxr::LastComNumber; ++n)
         if (LiveEntry(folder, n).empty() && !(takenBySystem && takenBySystem(n)))
             return n;
     return 0;
@@ -89,7 +85,8 @@ ComLink::ComLink(const std::string& folder, int number, const TakenBySystem& tak
             (st.st_mode & S_IWOTH))
             throw std::runtime_error("the port-links folder " + folder +
                                      " is not a folder of yours closed to others");
-        for (int n = number ? number : FreeNumber(folder, takenBySystem); n >= 1 && n <= 256;
+        for (int n = number ? number : FreeNumber(folder, takenBySystem);
+             n >= kxr::FirstComNumber && n <= kxr::LastComNumber;
              n = FreeNumber(folder, takenBySystem)) {
             if (std::string live = LiveEntry(folder, n); !live.empty())
                 throw std::runtime_error("COM" + std::to_string(n) + " is taken by " + live);
@@ -108,7 +105,8 @@ ComLink::ComLink(const std::string& folder, int number, const TakenBySystem& tak
             if (errno != EEXIST || number)
                 throw SystemError("cannot create the link " + link);
         }
-        throw std::runtime_error("no free COM number from 1 to 256");
+        throw std::runtime_error("no free COM number from " + std::to_string(kxr::FirstComNumber) +
+                                 " to " + std::to_string(kxr::LastComNumber));
     } catch (...) {
         ::close(master_);
         ::close(slave_);

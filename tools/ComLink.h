@@ -28,7 +28,7 @@ public:
     // link alone that no longer leads to this pseudo-terminal: it is someone else's by then.
     void RemoveLink();
 
-    // The lowest number from 1 to 256 that neither a live entry comN (any case) in `folder`
+    // The lowest COM number that neither a live entry comN (any case) in `folder`
     // nor the system takes; 0 when all are taken. A link whose target is gone takes nothing:
     // an emulator that was killed leaves such links behind.
     static int FreeNumber(const std::string& folder, const TakenBySystem& takenBySystem);

@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include <kxr/ComDevicePath.h>
+
 #include <charconv>
 #include <limits>
 
@@ -44,7 +46,8 @@ SimOptions SimOptions::Parse(const std::vector<std::string>& args) {
         if (option == "--help" || option == "-h")
             o.help = flag();
         else if (option == "--com")
-            o.com = static_cast<int>(Number(option, next(), 1, 256));
+            o.com =
+                static_cast<int>(Number(option, next(), kxr::FirstComNumber, kxr::LastComNumber));
         else if (option == "--firmware")
             o.identity.firmware = next();
         else if (option == "--serial")

@@ -5,6 +5,11 @@
 
 namespace kxr {
 
+// The COM numbers a port can have: COM1 to COM256. The search tries no other, the port map
+// gives out no other.
+constexpr int FirstComNumber = 1;
+constexpr int LastComNumber = 256;
+
 // The device that opening COM port `number` opens: "COM%d" (or "\\.\COM%d" above 9) on
 // Windows; on Linux the node that the port map gives that number. No value when the number
 // has no device.

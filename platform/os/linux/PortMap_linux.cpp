@@ -2,6 +2,8 @@
 
 #include "Paths_linux.h"
 
+#include <kxr/ComDevicePath.h>
+
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +18,6 @@ namespace {
 
 using os::AllDigits;
 using os::Canonical;
-
-constexpr int kLowest = 1;
-constexpr int kHighest = 256;
 
 PortMap::Detector& TestDetector() {
     static PortMap::Detector detector;
@@ -91,7 +90,7 @@ std::optional<int> PortMap::LinkNumber(std::string_view entryName) {
     if (!AllDigits(digits) || digits.front() == '0' || digits.size() > 3)
         return std::nullopt;
     const int n = std::stoi(std::string(digits));
-    if (n < kLowest || n > kHighest)
+    if (n < FirstComNumber || n > LastComNumber)
         return std::nullopt;
     return n;
 }
@@ -114,11 +113,11 @@ std::map<int, std::string> PortMap::AssignNumbers(const std::map<int, std::strin
                                                   const std::set<int>& reserved,
                                                   const std::vector<std::string>& detected) {
     std::map<int, std::string> devices = linked;
-    int next = kLowest;
+    int next = FirstComNumber;
     for (const std::string& device : detected) {
-        while (next <= kHighest && (reserved.count(next) || devices.count(next)))
+        while (next <= LastComNumber && (reserved.count(next) || devices.count(next)))
             ++next;
-        if (next > kHighest)
+        if (next > LastComNumber)
             break;
         devices[next++] = device;
     }
@@ -186,7 +185,7 @@ std::optional<std::string> PortMap::DeviceFor(int number) const {
 }
 
 std::optional<int> PortMap::LowestFreeNumber() const {
-    for (int n = kLowest; n <= kHighest; ++n) {
+    for (int n = FirstComNumber; n <= LastComNumber; ++n) {
         if (!IsTaken(n))
             return n;
     }

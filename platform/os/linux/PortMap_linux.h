@@ -12,8 +12,8 @@ namespace kxr {
 
 // Which device node each COM number stands for on Linux.
 //
-// 1. Links: in the links folder (LinksFolder()), each entry named comN (any case, N from 1
-//    to 256 without leading zeros) that is a symbolic link reserves N; when it leads to a
+// 1. Links: in the links folder (LinksFolder()), each entry named comN (any case, N a COM
+//    number without leading zeros) that is a symbolic link reserves N; when it leads to a
 //    character device, COMN is that device. A dangling link keeps its number but maps nothing.
 //    A folder that is not ours, or that others may write, is not read.
 // 2. Detected ports (QSerialPortInfo::availablePorts()) that no link leads to get the lowest
@@ -45,11 +45,11 @@ public:
     const std::map<int, std::string>& Devices() const { return devices_; }
     // True when a link or a detected port holds the number (a dangling link included).
     bool IsTaken(int number) const { return taken_.count(number) != 0; }
-    // The lowest number from 1 to 256 that nothing holds; none when all are taken.
+    // The lowest COM number that nothing holds; none when all are taken.
     std::optional<int> LowestFreeNumber() const;
 
     // Pure rules, exposed for tests.
-    // N when `entryName` is comN (any case) with N from 1 to 256 and no leading zero.
+    // N when `entryName` is comN (any case) with N a COM number and no leading zero.
     static std::optional<int> LinkNumber(std::string_view entryName);
     // Detected device paths in numbering order.
     static std::vector<std::string> OrderDetected(std::vector<std::string> devices);
