@@ -1,8 +1,14 @@
-// The serial component's rules that hold on every backend: the port number, the send queue's
-// limit and its error, and where a number leads.
+// The serial component's rules, the same on every system: opening and closing and the number of
+// each opening, one data-received event at a time, the quiet time, the send queue's limit and
+// its error, what a lost line does, and where a number leads. The system's own calls are the
+// device's (ComPortDevice.h).
+#include "ComPortDevice.h"
+
 #include <kxr/AfComPort.h>
 #include <kxr/ComDevicePath.h>
+#include <kxr/ErrorBox.h>
 #include <kxr/Exceptions.h>
+#include <kxr/Timer.h>
 
 #include <cstdio>
 
@@ -14,6 +20,96 @@ TAfComPort::DeviceResolver& Resolver() {
     return resolver;
 }
 } // namespace
+
+struct TAfComPort::Impl {
+    // Closed; Open; Lost: the line went away and the program has been told, and what came
+    // before it can still be read.
+    enum class Link { Closed, Open, Lost };
+
+    explicit Impl(TAfComPort& port)
+        : port(port), device({[this](unsigned from) { Arrived(from); },
+                              [this](unsigned from) { Gone(from); }}) {
+        quiet.SetInterval(QuietMs);
+        quiet.OnTimer = [this](TObject*) { QuietTimeOver(); };
+    }
+
+    // News from the device. Only the current opening's counts: whatever was under way when the
+    // port closed (or opened again) is not the program's any more.
+    void Arrived(unsigned from) {
+        if (from != opening || link != Link::Open)
+            return;
+        // A handler read these bytes while their news was on its way: nothing to tell.
+        if (!device.Fresh())
+            return;
+        Announce();
+    }
+
+    void Gone(unsigned from) {
+        if (from != opening || link != Link::Open)
+            return;
+        link = Link::Lost;
+        quiet.SetEnabled(false);
+        if (port.OnLineLost)
+            Guarded([this] { port.OnLineLost(&port); });
+    }
+
+    void QuietTimeOver() {
+        quiet.SetEnabled(false);
+        if (link == Link::Open && device.Unread() > 0)
+            Announce();
+    }
+
+    void Announce() {
+        if (inHandler) {
+            // One event at a time: what came meanwhile is told once the port has been quiet.
+            RestartQuiet();
+            return;
+        }
+        quiet.SetEnabled(false);
+        if (!port.OnDataRecived)
+            return; // left waiting: a later handler or read takes it
+        const unsigned during = opening;
+        const auto count = static_cast<unsigned>(device.Unread());
+        inHandler = true;
+        Guarded([this, count] { port.OnDataRecived(&port, count); });
+        inHandler = false;
+        // Left unread by the handler: told again after the quiet time, not at once, so that a
+        // handler that leaves bytes for later is not called again and again.
+        if (during == opening && link == Link::Open && device.Unread() > 0)
+            RestartQuiet();
+    }
+
+    void RestartQuiet() {
+        quiet.SetEnabled(false);
+        quiet.SetEnabled(true);
+    }
+
+    // Ends the current opening, whatever became of its line: nothing of it reaches the
+    // program afterwards.
+    void EndOpening() {
+        if (link == Link::Closed)
+            return;
+        link = Link::Closed;
+        ++opening;
+        quiet.SetEnabled(false);
+        device.Close();
+    }
+
+    TAfComPort& port;
+    detail::ComPortDevice device;
+    TTimer quiet{nullptr};
+    Link link = Link::Closed;
+    // The number of the current opening; every Open and Close moves it on.
+    unsigned opening = 0;
+    bool inHandler = false;
+};
+
+TAfComPort::TAfComPort(TComponent* owner)
+    : TComponent(owner), impl_(std::make_unique<Impl>(*this)) {}
+
+TAfComPort::~TAfComPort() {
+    Close();
+}
 
 void TAfComPort::SetDeviceResolver(DeviceResolver resolver) {
     Resolver() = std::move(resolver);
@@ -37,6 +133,56 @@ void TAfComPort::SetComNumber(std::uint16_t number) {
     Open();
 }
 
+void TAfComPort::Open() {
+    Impl& d = *impl_;
+    if (Active())
+        return;
+    // A line lost a moment ago is let go first; its news no longer reaches the program.
+    d.EndOpening();
+    const std::string com = "COM" + std::to_string(ComNumber());
+    const std::optional<std::string> device = ResolveDevice(ComNumber());
+    if (!device)
+        throw EAfComPortCoreError("Port " + com + " does not exist",
+                                  EAfComPortCoreError::Reason::NoSuchDevice);
+    d.device.Open(*device, com + " (" + *device + ")", ++d.opening);
+    d.link = Impl::Link::Open;
+}
+
+void TAfComPort::Close() {
+    impl_->EndOpening();
+}
+
+bool TAfComPort::Active() const {
+    return impl_->link == Impl::Link::Open && !impl_->device.Gone();
+}
+
+// The line settings raise both lines for as long as the port is open.
+bool TAfComPort::DTR() const {
+    return Active();
+}
+
+bool TAfComPort::RTS() const {
+    return Active();
+}
+
+void TAfComPort::PurgeRx() {
+    if (Active())
+        impl_->device.PurgeRx();
+}
+
+void TAfComPort::PurgeTx() {
+    if (Active())
+        impl_->device.PurgeTx();
+}
+
+int TAfComPort::OutFree() const {
+    if (!Active())
+        return 0;
+    const std::size_t unsent = impl_->device.Unsent();
+    return unsent >= static_cast<std::size_t>(OutBufSize) ? 0
+                                                          : OutBufSize - static_cast<int>(unsent);
+}
+
 void TAfComPort::WriteString(const std::string& text) {
     if (text.empty())
         return;
@@ -47,7 +193,13 @@ void TAfComPort::WriteString(const std::string& text) {
                       static_cast<int>(text.size()), free);
         throw EAfComPortError(std::string(head) + " - " + Name() + " ");
     }
-    Queue(text);
+    impl_->device.Write(text);
+}
+
+std::string TAfComPort::ReadString() {
+    if (impl_->link == Impl::Link::Closed)
+        return {};
+    return impl_->device.Read();
 }
 
 } // namespace kxr

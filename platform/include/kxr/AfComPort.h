@@ -18,16 +18,28 @@ using TAfCPTDataReceivedEvent = std::function<void(TObject* Sender, unsigned Cou
 //
 // Delivery of received data: OnDataRecived runs on the user-interface thread and only while
 // that thread handles messages (main loop, modal loop, ProcessMessages), never during
-// SleepFor. One event at a time: a handler is never entered again while it runs. Bytes that
-// nobody announced (they came while a handler ran) are announced after 200 ms without any
-// port event.
+// SleepFor. One event at a time: a handler is never entered again while it runs. Arrivals that
+// come while no message is handled are announced together, by one event. Bytes left unread
+// (they came while a handler ran, or the handler did not read them) are announced again after
+// QuietMs without any arrival. An announcement whose bytes a handler has read already is
+// dropped: an event never finds nothing unless a receive purge took the bytes.
 //
 // Sending: WriteString copies into a send queue of OutBufSize bytes and returns at once; the
 // bytes leave while the caller goes on (also while it sleeps).
+//
+// A lost line (device unplugged, adapter pulled, the other end closed): from the moment the
+// system tells, the port counts as closed (Active false, writes refused); OnLineLost runs once,
+// from the message loop, unless Close or Open came first. The bytes that came before the loss
+// are data like any other: events already on their way run, and ReadString returns what is
+// still unread until the port is closed or opened again.
+//
+// These rules are written once here; each system provides only the device beneath them.
 class TAfComPort : public TComponent {
 public:
     static constexpr int InBufSize = 4096;
     static constexpr int OutBufSize = 2048;
+    // Unread bytes are announced again after this much time without an arrival.
+    static constexpr int QuietMs = 200;
 
     explicit TAfComPort(TComponent* owner);
     ~TAfComPort() override;
@@ -40,8 +52,8 @@ public:
     // Opens the device of ComNumber for reading and writing, not shared, with the line
     // settings. Already open: nothing. Failure: EAfComPortCoreError, port left closed.
     void Open();
-    // Drops what is not yet sent or read and closes; no event of this port runs after it.
-    // Closed port: nothing. Never raises.
+    // Drops what is not yet sent or read and closes; no event of this port runs after it, not
+    // even the news of a line lost before it. Closed port: nothing. Never raises.
     void Close();
     bool Active() const;
     // The modem lines the component raises while the port is open (the line settings ask for
@@ -59,15 +71,16 @@ public:
     // room of the send queue is smaller than the text (a closed port has no room).
     void WriteString(const std::string& text);
     // Everything waiting to be read at this moment, without waiting for more; empty when
-    // nothing waits or the port is not open.
+    // nothing waits or the port is closed. After a lost line: what came before the loss.
     std::string ReadString();
     // Free room in the send queue; 0 when the port is not open.
     int OutFree() const;
 
     TAfCPTDataReceivedEvent OnDataRecived;
     // The line went away while open (device unplugged, adapter pulled, the other end closed):
-    // the component has let the port go and counts as closed (Active false, writes refused).
-    // Runs once, on the user-interface thread, from the message loop.
+    // the component has let the system's port go and counts as closed (Active false, writes
+    // refused). Runs once, on the user-interface thread, from the message loop; never after
+    // Close or an Open.
     TNotifyEvent OnLineLost;
 
     // Where port numbers lead to devices: by default ComDevicePath; tests set their own. An
@@ -78,9 +91,6 @@ public:
     static std::optional<std::string> ResolveDevice(int number);
 
 private:
-    // Hands `text` (which fits the free room) to the sending side.
-    void Queue(const std::string& text);
-
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::uint16_t comNumber_ = 0;

@@ -1,0 +1,538 @@
+// The serial device on the Win32 comm API.
+//
+// An open port has two worker threads besides the user-interface thread that opened it:
+// - the writer sends the send queue in order, one overlapped WriteFile at a time, at the
+//   highest priority, and sleeps when the queue is empty;
+// - the reader keeps one overlapped ReadFile pending and moves what it brings into the receive
+//   store, from which Read takes everything at once.
+// Neither ever waits on WaitCommEvent: under Wine it ends every few milliseconds whether or not
+// anything came, which turns an idle port into a busy loop, and it never reports a hang-up. A
+// pending read sleeps until bytes come (read time-outs: an interval only, so the first byte is
+// awaited without limit) and ends at once when the line goes away, on Windows and under Wine.
+//
+// News reaches the user-interface thread as messages to a message-only window of that thread:
+// it is handled only while the thread retrieves messages, modal loops included, and never
+// while it sleeps. Each message carries the number of the opening the workers were started
+// for; the component drops what belongs to an earlier one.
+//
+// One mutex guards what the threads share: the send queue, the receive store, and how many
+// purges each direction has had. A worker starts each transfer under it; a purge takes it,
+// empties the queue or store, cancels the transfer under way and purges the driver, so a
+// transfer started before the purge counts for nothing and nobody waits for a worker to let go.
+// Close stops the workers by their wake events and cancels what they have under way: it never
+// waits for a time-out.
+#include "ComPortDevice.h"
+#include "CommErrors_win32.h"
+#include "HiddenWindow_win32.h"
+
+#include <kxr/AfComPort.h>
+#include <kxr/Exceptions.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <windows.h>
+
+namespace kxr::detail {
+
+namespace {
+
+// Beyond this the reader stops taking bytes: the driver's queue (and, on a pseudo-terminal,
+// the kernel's) then fills and the sender is held back, instead of memory growing while the
+// program does not read.
+constexpr std::size_t ReceiveStoreLimit = 64 * 1024;
+constexpr DWORD ReadChunk = 4096;
+// A read ends this long after the last byte of a burst, or when the chunk is full. Under Wine
+// a read ends as soon as anything has come; on Windows a reply is in the store within this
+// gap (plus a timer tick), well inside the time a query waits for it.
+constexpr DWORD ReadGapMs = 10;
+// After a failure that is not a lost line, the worker tries again after this pause rather
+// than at once, so that a failure that repeats cannot become a busy loop.
+constexpr ULONGLONG RetryMs = 50;
+
+constexpr UINT ArrivedMessage = WM_APP + 1;
+constexpr UINT GoneMessage = WM_APP + 2;
+
+ULONGLONG Now() {
+    return GetTickCount64();
+}
+
+} // namespace
+
+struct ComPortDevice::System {
+    // One direction's worker and its transfer.
+    struct Worker {
+        HANDLE thread = nullptr;
+        HANDLE wake = nullptr; // auto-reset: work came, or stop
+        OVERLAPPED io{};       // its event: manual-reset
+        unsigned purges = 0;   // under the mutex
+    };
+
+    EAfComPortCoreError
+    Failure(const std::string& where, const std::string& step, DWORD error,
+            EAfComPortCoreError::Reason reason = EAfComPortCoreError::Reason::Other) {
+        return EAfComPortCoreError("Error opening " + where + ": " + step + ": " +
+                                       win32::SystemErrorText(error),
+                                   reason, path);
+    }
+
+    void Configure(const std::string& where);
+    void Start(const std::string& where);
+    void Stop();
+
+    static DWORD WINAPI WriterThread(LPVOID self);
+    static DWORD WINAPI ReaderThread(LPVOID self);
+    void WriterMain();
+    void ReaderMain();
+    // Waits for the worker's wake event, and for its transfer when one is under way, at most
+    // until `retryAt` when no transfer is; which one woke it.
+    DWORD Wait(Worker& worker, bool transferring, ULONGLONG retryAt);
+    // A transfer failed with `error`: false when the line is gone (it has been let go of),
+    // else true with `retryAt` set for the next try.
+    bool Survives(DWORD error, ULONGLONG& retryAt);
+    void LoseLine();
+
+    void OnMessage(UINT message, WPARAM wParam);
+
+    News news;
+    std::unique_ptr<win32::HiddenWindow> window;
+    std::string path;
+    // Set before the workers start, fixed while they run.
+    unsigned opening = 0;
+    Worker writer;
+    Worker reader;
+    std::atomic<bool> gone{false};
+    bool open = false; // between Open and Close; user-interface thread only
+
+    std::mutex mutex;
+    HANDLE comm = INVALID_HANDLE_VALUE;
+    bool stopping = false;
+    std::string unsent; // bytes not yet confirmed sent, the transfer under way included
+    std::string store;  // bytes received and not yet read
+    bool fresh = false;
+    bool told = false; // an arrival message is on its way
+};
+
+void ComPortDevice::System::Configure(const std::string& where) {
+    // The current state first: a name that leads to no serial port fails here.
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(comm, &dcb)) {
+        const DWORD error = GetLastError();
+        throw Failure(where, "GetCommState", error, win32::SetupFailureReason(error));
+    }
+    // The reader's reads wait for the first byte without limit and end a short gap after the
+    // last one; writes have no time limit. Read never touches the device (it takes the
+    // reader's store), so it returns at once whatever the time-outs.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = ReadGapMs;
+    if (!SetupComm(comm, TAfComPort::InBufSize, TAfComPort::OutBufSize)) {
+        const DWORD error = GetLastError();
+        throw Failure(where, "SetupComm", error, win32::SetupFailureReason(error));
+    }
+    if (!SetCommTimeouts(comm, &timeouts)) {
+        const DWORD error = GetLastError();
+        throw Failure(where, "SetCommTimeouts", error, win32::SetupFailureReason(error));
+    }
+
+    dcb.BaudRate = CBR_115200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    // A line error must not stall the port until someone clears it: nobody would.
+    dcb.fAbortOnError = FALSE;
+    dcb.XonLim = 0;
+    dcb.XoffLim = 0;
+    dcb.XonChar = 17;
+    dcb.XoffChar = 19;
+    if (!SetCommState(comm, &dcb)) {
+        const DWORD error = GetLastError();
+        throw Failure(where, "SetCommState", error, win32::SetupFailureReason(error));
+    }
+}
+
+void ComPortDevice::System::Start(const std::string& where) {
+    for (Worker* worker : {&writer, &reader}) {
+        worker->io = OVERLAPPED{};
+        worker->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (!worker->wake)
+            throw Failure(where, "CreateEvent", GetLastError());
+        worker->io.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (!worker->io.hEvent)
+            throw Failure(where, "CreateEvent", GetLastError());
+    }
+    // The writer first: bytes queued right after Open must find it ready.
+    writer.thread = CreateThread(nullptr, 0, &WriterThread, this, 0, nullptr);
+    if (!writer.thread)
+        throw Failure(where, "CreateThread", GetLastError());
+    // A writer at normal priority still sends everything, only later under load: no reason to
+    // refuse the port.
+    (void)SetThreadPriority(writer.thread, THREAD_PRIORITY_HIGHEST);
+    reader.thread = CreateThread(nullptr, 0, &ReaderThread, this, 0, nullptr);
+    if (!reader.thread)
+        throw Failure(where, "CreateThread", GetLastError());
+}
+
+void ComPortDevice::System::Stop() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        if (comm != INVALID_HANDLE_VALUE)
+            PurgeComm(comm, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    }
+    for (Worker* worker : {&writer, &reader}) {
+        if (worker->wake)
+            SetEvent(worker->wake);
+    }
+    // The reader first: after a lost line it waits for the writer and lets the device go.
+    for (Worker* worker : {&reader, &writer}) {
+        if (worker->thread) {
+            WaitForSingleObject(worker->thread, INFINITE);
+            CloseHandle(worker->thread);
+            worker->thread = nullptr;
+        }
+    }
+    for (Worker* worker : {&writer, &reader}) {
+        for (HANDLE* event : {&worker->wake, &worker->io.hEvent}) {
+            if (*event)
+                CloseHandle(*event);
+            *event = nullptr;
+        }
+    }
+    open = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (comm != INVALID_HANDLE_VALUE)
+        CloseHandle(comm);
+    comm = INVALID_HANDLE_VALUE;
+    unsent.clear();
+    store.clear();
+    fresh = false;
+    told = false;
+    gone = false;
+}
+
+DWORD WINAPI ComPortDevice::System::WriterThread(LPVOID self) {
+    static_cast<System*>(self)->WriterMain();
+    return 0;
+}
+
+DWORD WINAPI ComPortDevice::System::ReaderThread(LPVOID self) {
+    static_cast<System*>(self)->ReaderMain();
+    return 0;
+}
+
+DWORD ComPortDevice::System::Wait(Worker& worker, bool transferring, ULONGLONG retryAt) {
+    DWORD timeout = INFINITE;
+    const ULONGLONG now = Now();
+    if (!transferring && retryAt > now)
+        timeout = static_cast<DWORD>(retryAt - now);
+    const HANDLE waits[] = {worker.wake, worker.io.hEvent};
+    return WaitForMultipleObjects(transferring ? 2 : 1, waits, FALSE, timeout);
+}
+
+void ComPortDevice::System::LoseLine() {
+    if (gone.exchange(true))
+        return;
+    SetEvent(writer.wake);
+    SetEvent(reader.wake);
+}
+
+bool ComPortDevice::System::Survives(DWORD error, ULONGLONG& retryAt) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    // Some failures say by themselves that the line is gone; for the others the port is asked.
+    const bool there = !win32::IsLineGone(error) && (ClearCommError(comm, &errors, &status) ||
+                                                     !win32::IsLineGone(GetLastError()));
+    if (!there) {
+        LoseLine();
+        return false;
+    }
+    retryAt = Now() + RetryMs;
+    return true;
+}
+
+void ComPortDevice::System::WriterMain() {
+    OVERLAPPED& io = writer.io;
+    // What the transfer under way sends: the queue itself may grow meanwhile and move.
+    std::string chunk;
+    bool writing = false;
+    unsigned purgesAtStart = 0;
+    ULONGLONG retryAt = 0;
+    for (;;) {
+        DWORD failure = ERROR_SUCCESS;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (stopping || gone)
+                break;
+            if (!writing && !unsent.empty() && Now() >= retryAt) {
+                chunk.assign(unsent, 0, static_cast<std::size_t>(TAfComPort::OutBufSize));
+                purgesAtStart = writer.purges;
+                if (WriteFile(comm, chunk.data(), static_cast<DWORD>(chunk.size()), nullptr, &io) ||
+                    GetLastError() == ERROR_IO_PENDING)
+                    writing = true;
+                else
+                    failure = GetLastError();
+            }
+        }
+        if (failure != ERROR_SUCCESS && !Survives(failure, retryAt))
+            break;
+        const DWORD woken = Wait(writer, writing, retryAt);
+        if (woken == WAIT_FAILED) {
+            // A worker that cannot wait any more cannot serve the line.
+            LoseLine();
+            break;
+        }
+        if (woken != WAIT_OBJECT_0 + 1)
+            continue; // woken, or time to try again
+        DWORD sent = 0;
+        const bool ok = GetOverlappedResult(comm, &io, &sent, FALSE);
+        const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+        writing = false;
+        {
+            // Bytes leave the queue only once the driver has taken them, so a dead line keeps
+            // them queued and the free room shrinks, as the send queue's owner expects.
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (purgesAtStart == writer.purges)
+                unsent.erase(0, std::min<std::size_t>(sent, unsent.size()));
+        }
+        if (!ok && error != ERROR_OPERATION_ABORTED && !Survives(error, retryAt))
+            break;
+    }
+    if (writing) {
+        CancelIoEx(comm, &io);
+        DWORD sent = 0;
+        GetOverlappedResult(comm, &io, &sent, TRUE);
+    }
+}
+
+void ComPortDevice::System::ReaderMain() {
+    OVERLAPPED& io = reader.io;
+    char chunk[ReadChunk];
+    bool reading = false;
+    unsigned purgesAtStart = 0;
+    ULONGLONG retryAt = 0;
+    for (;;) {
+        DWORD failure = ERROR_SUCCESS;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (stopping || gone)
+                break;
+            if (!reading && store.size() < ReceiveStoreLimit && Now() >= retryAt) {
+                purgesAtStart = reader.purges;
+                if (ReadFile(comm, chunk, ReadChunk, nullptr, &io) ||
+                    GetLastError() == ERROR_IO_PENDING)
+                    reading = true;
+                else
+                    failure = GetLastError();
+            }
+        }
+        if (failure != ERROR_SUCCESS && !Survives(failure, retryAt))
+            break;
+        const DWORD woken = Wait(reader, reading, retryAt);
+        if (woken == WAIT_FAILED) {
+            LoseLine();
+            break;
+        }
+        if (woken != WAIT_OBJECT_0 + 1)
+            continue; // woken (room in the store, a purge, stop), or time to try again
+        DWORD got = 0;
+        const bool ok = GetOverlappedResult(comm, &io, &got, FALSE);
+        const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+        reading = false;
+        bool tell = false;
+        {
+            // What a read started before a purge brought came before the purge.
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (got > 0 && purgesAtStart == reader.purges) {
+                store.append(chunk, got);
+                fresh = true;
+                tell = !told;
+                told = true;
+            }
+        }
+        // Should the queue be full, the next arrival tells.
+        if (tell && !window->Post(ArrivedMessage, opening, 0)) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            told = false;
+        }
+        if (ok && got == 0) {
+            // An empty read cannot happen with these time-outs while the line is there; if
+            // the driver does it anyway, it is not given the chance to spin.
+            if (!Survives(ERROR_SUCCESS, retryAt))
+                break;
+        } else if (!ok && error != ERROR_OPERATION_ABORTED && !Survives(error, retryAt)) {
+            break;
+        }
+    }
+    if (reading) {
+        CancelIoEx(comm, &io);
+        DWORD got = 0;
+        GetOverlappedResult(comm, &io, &got, TRUE);
+    }
+    if (gone) {
+        // Let the device go now rather than when the user-interface thread next handles
+        // messages: a replugged adapter can then take the same name at once.
+        WaitForSingleObject(writer.thread, INFINITE);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            CloseHandle(comm);
+            comm = INVALID_HANDLE_VALUE;
+        }
+        window->Post(GoneMessage, opening, 0);
+    }
+}
+
+void ComPortDevice::System::OnMessage(UINT message, WPARAM wParam) {
+    const auto from = static_cast<unsigned>(wParam);
+    if (message == ArrivedMessage) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (from == opening)
+                told = false;
+        }
+        news.arrived(from);
+    } else if (message == GoneMessage) {
+        news.gone(from);
+    }
+}
+
+ComPortDevice::ComPortDevice(News news) : system_(std::make_unique<System>()) {
+    system_->news = std::move(news);
+}
+
+ComPortDevice::~ComPortDevice() {
+    Close();
+}
+
+void ComPortDevice::Open(const std::string& path, const std::string& where, unsigned opening) {
+    System& s = *system_;
+    Close();
+    s.path = path;
+    if (!s.window) {
+        // Made by the thread that opens the port: that thread handles the news.
+        auto window = std::make_unique<win32::HiddenWindow>(
+            [&s](UINT message, WPARAM wParam, LPARAM) { s.OnMessage(message, wParam); });
+        if (!window->Handle())
+            throw s.Failure(where, "no message window", GetLastError());
+        s.window = std::move(window);
+    }
+
+    HANDLE comm = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr);
+    if (comm == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        throw EAfComPortCoreError("Error opening " + where + ": " + win32::SystemErrorText(error),
+                                  win32::OpenFailureReason(error), path);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.comm = comm;
+        s.stopping = false;
+    }
+    s.open = true;
+    s.opening = opening;
+    try {
+        s.Configure(where);
+        s.Start(where);
+    } catch (...) {
+        s.Stop();
+        throw;
+    }
+}
+
+void ComPortDevice::Close() {
+    System& s = *system_;
+    if (s.open)
+        s.Stop();
+}
+
+bool ComPortDevice::Gone() const {
+    return system_->gone;
+}
+
+std::string ComPortDevice::Read() {
+    System& s = *system_;
+    std::string bytes;
+    bool wasFull = false;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        wasFull = s.store.size() >= ReceiveStoreLimit;
+        bytes.swap(s.store);
+        s.fresh = false;
+    }
+    if (wasFull && s.reader.wake)
+        SetEvent(s.reader.wake); // room again
+    return bytes;
+}
+
+std::size_t ComPortDevice::Unread() const {
+    System& s = *system_;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return s.store.size();
+}
+
+bool ComPortDevice::Fresh() const {
+    System& s = *system_;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return s.fresh;
+}
+
+void ComPortDevice::PurgeRx() {
+    System& s = *system_;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.store.clear();
+        ++s.reader.purges;
+        if (s.comm != INVALID_HANDLE_VALUE) {
+            // PurgeComm does not end a pending read under Wine: the read is cancelled by
+            // name, and what it brought no longer counts.
+            CancelIoEx(s.comm, &s.reader.io);
+            PurgeComm(s.comm, PURGE_RXABORT | PURGE_RXCLEAR);
+        }
+    }
+    if (s.reader.wake)
+        SetEvent(s.reader.wake); // the store may have been full
+}
+
+void ComPortDevice::Write(const std::string& bytes) {
+    System& s = *system_;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.unsent += bytes;
+    }
+    if (s.writer.wake)
+        SetEvent(s.writer.wake);
+}
+
+std::size_t ComPortDevice::Unsent() const {
+    System& s = *system_;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return s.unsent.size();
+}
+
+void ComPortDevice::PurgeTx() {
+    System& s = *system_;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.unsent.clear();
+    ++s.writer.purges;
+    if (s.comm != INVALID_HANDLE_VALUE) {
+        CancelIoEx(s.comm, &s.writer.io);
+        PurgeComm(s.comm, PURGE_TXABORT | PURGE_TXCLEAR);
+    }
+}
+
+} // namespace kxr::detail
