@@ -5,7 +5,3 @@
 void UiDriver::Click(kxr::TControl& control, Button button) {
     Click(control, ClientRect(control).Centre(), button);
 }
-
-void UiDriver::PumpFor(int ms) {
-    PumpUntil([] { return false; }, ms);
-}

@@ -65,6 +65,9 @@ public:
     virtual ~BoxWatcher() = default;
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
     std::function<void(const ShownBox&)> whileOpen;
+    // When set, a box stays up (its modal loop running) until this holds; it is asked every
+    // few milliseconds from that loop.
+    std::function<bool()> dismissWhen;
 
 protected:
     std::vector<ShownBox> boxes_;
@@ -111,8 +114,9 @@ public:
     // --- time ------------------------------------------------------------------------------
     // Handles messages until `done` holds (true) or `limitMs` passes (false).
     virtual bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000) = 0;
-    // Handles messages for `ms` milliseconds.
-    void PumpFor(int ms);
+    // Handles messages for `ms` milliseconds, sleeping while none comes: what the program does
+    // meanwhile costs what it costs, and the wait itself next to nothing.
+    virtual void PumpFor(int ms) = 0;
     // Runs `action` from the message loop `ms` milliseconds from now.
     virtual void After(int ms, std::function<void()> action) = 0;
     // Makes the main loop that runs `ms` milliseconds from now return 99: a bound on a test

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRawFont>
 #include <QScreen>
 #include <QScrollBar>
@@ -93,6 +94,15 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
+        if (box != recorded_) {
+            recorded_ = box;
+            Record(box);
+        }
+        if (!dismissWhen || dismissWhen())
+            box->buttons().front()->click();
+    }
+
+    void Record(QMessageBox* box) {
         ShownBox shown;
         shown.title = Utf8(box->windowTitle());
         shown.text = Utf8(box->text());
@@ -106,10 +116,11 @@ private:
         boxes_.push_back(shown);
         if (whileOpen)
             whileOpen(boxes_.back());
-        box->buttons().front()->click();
     }
 
     QTimer timer_;
+    // The box last recorded: one that stays up is recorded once.
+    QPointer<QMessageBox> recorded_;
 };
 
 class QtShowRecorder : public ShowRecorder, public QObject {
@@ -208,6 +219,20 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         return true;
+    }
+
+    void PumpFor(int ms) override {
+        QElapsedTimer since;
+        since.start();
+        // The one wake-up that nothing else would bring: the end (set again after every
+        // wake-up, for what is left, as a timer may also come a little early).
+        QTimer end;
+        end.setSingleShot(true);
+        end.setTimerType(Qt::PreciseTimer);
+        for (qint64 left = ms; left > 0; left = ms - since.elapsed()) {
+            end.start(static_cast<int>(left));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
     }
 
     void After(int ms, std::function<void()> action) override {

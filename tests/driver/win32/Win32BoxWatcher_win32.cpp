@@ -44,14 +44,21 @@ Win32BoxWatcher::~Win32BoxWatcher() {
 
 void Win32BoxWatcher::Look() {
     for (HWND box : ShownBoxes()) {
-        if (answered_.insert(box).second)
-            Record(box);
+        if (!answered_.count(box))
+            answered_[box] = Record(box);
+        HWND& button = answered_[box];
+        // Dismissed as a user does it: a press and a release of the left button on the button.
+        if (button && (!dismissWhen || dismissWhen())) {
+            PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+            button = nullptr;
+        }
     }
     // A handle that is gone may come back for another box.
-    std::erase_if(answered_, [](HWND box) { return !IsWindow(box); });
+    std::erase_if(answered_, [](const auto& entry) { return !IsWindow(entry.first); });
 }
 
-void Win32BoxWatcher::Record(HWND box) {
+HWND Win32BoxWatcher::Record(HWND box) {
     ShownBox shown;
     shown.title = Utf8(TextOf(box));
     HWND firstButton = nullptr;
@@ -87,9 +94,5 @@ void Win32BoxWatcher::Record(HWND box) {
     boxes_.push_back(shown);
     if (whileOpen)
         whileOpen(boxes_.back());
-    // Dismissed as a user does it: a press and a release of the left button on the button.
-    if (firstButton) {
-        PostMessageW(firstButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        PostMessageW(firstButton, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-    }
+    return firstButton;
 }

@@ -276,6 +276,18 @@ public:
         return DriverWindow::Pump(done, limitMs);
     }
 
+    void PumpFor(int ms) override {
+        const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+        for (;;) {
+            Application->ProcessMessages();
+            const ULONGLONG now = GetTickCount64();
+            if (now >= end)
+                return;
+            MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE);
+        }
+    }
+
     void After(int ms, std::function<void()> action) override {
         DriverWindow::Get().Schedule(ms, std::move(action));
     }
