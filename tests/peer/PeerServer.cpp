@@ -45,7 +45,7 @@ bool ToNumber(const std::string& word, unsigned long long& value) {
 
 } // namespace
 
-PeerServer::PeerServer(std::string linkDir) : linkDir_(std::move(linkDir)) {}
+PeerServer::PeerServer(std::string linkDir, bool log) : linkDir_(std::move(linkDir)), log_(log) {}
 
 PeerServer::~PeerServer() {
     lines_.clear();
@@ -249,8 +249,9 @@ void PeerServer::Handle(const std::vector<std::string>& words) {
             throw std::runtime_error(command + " takes " + std::to_string(count - 1) +
                                      " arguments");
     };
-    std::fprintf(stderr, "kxr-line-peer: %s%s%s\n", command.c_str(), words.size() > 1 ? " " : "",
-                 words.size() > 1 ? words[1].c_str() : "");
+    if (log_)
+        std::fprintf(stderr, "kxr-line-peer: %s%s%s\n", command.c_str(),
+                     words.size() > 1 ? " " : "", words.size() > 1 ? words[1].c_str() : "");
     if (command == "OPEN") {
         need(2);
         unsigned long long number = 0;
@@ -266,6 +267,9 @@ void PeerServer::Handle(const std::vector<std::string>& words) {
         need(2);
         Line(words[1]);
         lines_.erase(std::stoi(words[1]));
+        // The link goes too: the number of the pseudo-terminal it led to is free for any other
+        // program's next one.
+        unlink((linkDir_ + "/line" + words[1]).c_str());
         Reply("OK");
     } else if (command == "WRITE") {
         need(3);
@@ -315,6 +319,9 @@ void PeerServer::Handle(const std::vector<std::string>& words) {
     } else if (command == "SETTINGS") {
         need(2);
         Reply("OK " + Line(words[1])->Settings());
+    } else if (command == "UNREAD") {
+        need(2);
+        Reply("OK " + std::to_string(Line(words[1])->Unread()));
     } else if (command == "QUIT") {
         Reply("OK");
         lines_.clear();

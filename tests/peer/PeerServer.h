@@ -1,20 +1,22 @@
 #pragma once
 
-// The line peer: plays the keyboard on pseudo-terminals for tests that run inside Wine (the
-// serial tests of the Win32 backend; ./dev test-windows starts it and maps the COM ports).
+// The line peer: plays the keyboard on pseudo-terminals for the serial component's contract
+// tests, on both systems. Under Wine it runs as a program of its own (./dev test-windows starts
+// it and maps the COM ports); on Linux the tests run it on a thread and map the COM numbers to
+// its links themselves.
 //
 // Wine maps COM ports to fixed symbolic links once (HKLM\Software\Wine\Ports, read when the
 // wine server starts); the peer re-points link N (<link dir>/lineN) at a fresh pseudo-terminal
-// whenever a test asks, so no test needs a server restart. A Windows test drives the peer over
-// a loopback TCP connection (Winsock works under Wine) with one command per line and exactly one
+// whenever a test asks, so no test needs a server restart. A test drives the peer over a
+// loopback TCP connection (Winsock works under Wine) with one command per line and exactly one
 // reply line per command, "OK ..." or "ERR <why>". Payloads travel as hex. Commands are handled
 // one after another; a command that waits (READ, WRITE) holds back the next one, while the
 // lines keep flowing (echo, floods).
 //
 //   OPEN n               fresh pseudo-terminal for line n (the old one, if any, hung up);
 //                        -> OK <slave path>
-//   HANGUP n             closes line n's master and the peer's slave: the program's port
-//                        sees the other end go away -> OK
+//   HANGUP n             closes line n's master and the peer's slave, and removes its link: the
+//                        program's port sees the other end go away -> OK
 //   WRITE n <hex>        bytes for the program; replies once all are in the pseudo-terminal
 //                        -> OK <count>, or ERR after 10 s
 //   FLOOD n count seed   queues `count` bytes of FloodPattern(seed) and replies at once -> OK
@@ -26,6 +28,7 @@
 //   ECHO n 0|1           echo off/on: every byte read goes straight back -> OK
 //   STATS n              -> OK received=<bytes read> sent=<bytes written> pending=<queued>
 //   SETTINGS n           the slave's termios as the program left it -> OK ispeed=.. csize=..
+//   UNREAD n             -> OK <bytes written to the program that it has not read yet>
 //   QUIT                 -> OK, and the peer ends (hanging up every line)
 //
 // A new connection replaces the previous one. The peer never spins: it sleeps in poll() on
@@ -44,7 +47,8 @@ namespace kxr::linetest {
 
 class PeerServer {
 public:
-    explicit PeerServer(std::string linkDir);
+    // `log`: each command on standard error, for a peer that runs as a program of its own.
+    explicit PeerServer(std::string linkDir, bool log = true);
     ~PeerServer();
     PeerServer(const PeerServer&) = delete;
     PeerServer& operator=(const PeerServer&) = delete;
@@ -80,6 +84,7 @@ private:
     void ServiceLines(const std::vector<int>& readable, const std::vector<int>& writable);
 
     std::string linkDir_;
+    bool log_;
     int listen_ = -1;
     int client_ = -1;
     std::string in_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -118,6 +119,11 @@ bool PtyLine::Drain(std::string& into) {
         into.append(buffer, static_cast<std::size_t>(n));
         received += static_cast<std::uint64_t>(n);
     }
+}
+
+std::size_t PtyLine::Unread() const {
+    int count = 0;
+    return ioctl(slave_, FIONREAD, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
 std::string PtyLine::Settings() const {

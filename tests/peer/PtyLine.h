@@ -32,6 +32,8 @@ public:
     // Appends what the program has sent and not yet been read here. False on a hard error.
     bool Drain(std::string& into);
 
+    // Bytes written to the program that it has not read yet (still in its side's input queue).
+    std::size_t Unread() const;
     // The slave's line settings as the program left them, as "name=value" pairs.
     std::string Settings() const;
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
-#include <windows.h>
 
 namespace kxr::linetest {
 
@@ -23,6 +23,9 @@ public:
     // Runs inside the handler after the read, with the call number.
     std::function<void(int call)> inside;
 
+    // Forgets what was recorded.
+    void Clear();
+
     int calls = 0;
     int depth = 0;
     int deepest = 0;
@@ -35,7 +38,14 @@ public:
 
 private:
     TAfComPort& port_;
-    DWORD thread_;
+    std::thread::id thread_;
 };
+
+// A monotonic clock in milliseconds, for measuring.
+double NowMs();
+
+// Waits, handling no message, until `done` holds (looked at every few milliseconds); false
+// after `ms`.
+bool Until(const std::function<bool()>& done, unsigned ms);
 
 } // namespace kxr::linetest

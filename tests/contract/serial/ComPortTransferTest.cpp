@@ -1,8 +1,7 @@
 // Bytes through the port: exact in both directions, sent without the message loop, the send
 // queue's limit, floods, and the time of a round trip.
 #include "FloodPattern.h"
-#include "PortFixture_win32.h"
-#include "UiWait_win32.h"
+#include "PortFixture.h"
 
 #include <kxr/Exceptions.h>
 #include <kxr/Sleep.h>
@@ -41,22 +40,30 @@ TEST_F(ComPortTransfer, EveryByteValuePassesUnchangedBothWays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         port.WriteString(c.bytes);
-        EXPECT_EQ(peer->Read(0, c.bytes.size(), 5000), c.bytes);
+        EXPECT_EQ(line.Read(c.bytes.size(), 5000), c.bytes);
 
         recorder->bytes.clear();
-        peer->Write(0, c.bytes);
-        ASSERT_TRUE(
-            UiWait::PumpUntil([&] { return recorder->bytes.size() >= c.bytes.size(); }, 5000));
+        line.Write(c.bytes);
+        ASSERT_TRUE(ui.PumpUntil([&] { return recorder->bytes.size() >= c.bytes.size(); }, 5000));
         EXPECT_EQ(recorder->bytes, c.bytes);
     }
     EXPECT_FALSE(recorder->offThread);
+}
+
+TEST_F(ComPortTransfer, ReadTakesEverythingWaitingWithoutAnyMessage) {
+    const std::string block("[A\0B]", 5);
+    line.Write(block);
+    ASSERT_TRUE(line.WaitHeld(block.size()));
+    EXPECT_EQ(port.ReadString(), block);
+    EXPECT_EQ(port.ReadString(), "");
+    EXPECT_EQ(recorder->calls, 0) << "an event ran without any message handled";
 }
 
 TEST_F(ComPortTransfer, WriteReturnsAndTheBytesLeaveWithoutMessageHandling) {
     port.WriteString("[Status?]");
     port.WriteString("[Led+13]");
     // No message is handled from here on: the peer must still get every byte, in order.
-    EXPECT_EQ(peer->Read(0, 17, 5000), "[Status?][Led+13]");
+    EXPECT_EQ(line.Read(17, 5000), "[Status?][Led+13]");
 }
 
 TEST_F(ComPortTransfer, SendQueueTakes2048BytesButRefuses2049) {
@@ -71,11 +78,11 @@ TEST_F(ComPortTransfer, SendQueueTakes2048BytesButRefuses2049) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        ASSERT_TRUE(UiWait::Until([&] { return port.OutFree() == TAfComPort::OutBufSize; }, 5000));
+        ASSERT_TRUE(Until([&] { return port.OutFree() == TAfComPort::OutBufSize; }, 5000));
         const std::string text(c.size, 'k');
         if (!c.error) {
             EXPECT_NO_THROW(port.WriteString(text));
-            EXPECT_EQ(peer->Read(0, c.size, 5000), text);
+            EXPECT_EQ(line.Read(c.size, 5000), text);
             continue;
         }
         try {
@@ -85,7 +92,7 @@ TEST_F(ComPortTransfer, SendQueueTakes2048BytesButRefuses2049) {
             EXPECT_EQ(e.Message(), c.error);
         }
         EXPECT_EQ(port.OutFree(), TAfComPort::OutBufSize);
-        EXPECT_EQ(peer->Read(0, 1, 300), "") << "bytes of a refused write were sent";
+        EXPECT_EQ(line.Read(1, 300), "") << "bytes of a refused write were sent";
     }
 }
 
@@ -101,13 +108,13 @@ TEST_F(ComPortTransfer, InboundFloodArrivesWholeAndInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.busyMs);
         recorder->bytes.clear();
-        const double started = UiWait::NowMs();
-        peer->Flood(0, c.size, ++seed);
+        const double started = NowMs();
+        line.Flood(c.size, ++seed);
         if (c.busyMs)
             SleepFor(c.busyMs);
-        ASSERT_TRUE(UiWait::PumpUntil([&] { return recorder->bytes.size() >= c.size; }, 60000))
+        ASSERT_TRUE(ui.PumpUntil([&] { return recorder->bytes.size() >= c.size; }, 60000))
             << recorder->bytes.size() << " of " << c.size << " bytes came";
-        const double ms = UiWait::NowMs() - started;
+        const double ms = NowMs() - started;
         EXPECT_EQ(recorder->bytes.size(), c.size);
         const std::string expected = FloodPattern(seed).Take(c.size);
         const auto mismatch = std::mismatch(
@@ -122,7 +129,7 @@ TEST_F(ComPortTransfer, InboundFloodArrivesWholeAndInOrder) {
 }
 
 TEST_F(ComPortTransfer, EchoedFloodComesBackWholeAndInOrder) {
-    peer->Echo(0, true);
+    line.Echo(true);
     const std::size_t size = 256 * 1024;
     const std::string out = FloodPattern(77).Take(size);
     std::size_t sent = 0;
@@ -138,14 +145,14 @@ TEST_F(ComPortTransfer, EchoedFloodComesBackWholeAndInOrder) {
         }
     };
     recorder->inside = [&](int) { topUp(); };
-    const double started = UiWait::NowMs();
-    const bool done = UiWait::PumpUntil(
+    const double started = NowMs();
+    const bool done = ui.PumpUntil(
         [&] {
             topUp();
             return recorder->bytes.size() >= size;
         },
         60000);
-    const double ms = UiWait::NowMs() - started;
+    const double ms = NowMs() - started;
     ASSERT_TRUE(done) << recorder->bytes.size() << " of " << size << " bytes came back";
     EXPECT_TRUE(recorder->bytes == out);
     std::printf("[ measure  ] echoed flood %zu KiB each way: %.0f ms, %.0f KiB/s\n", size / 1024,
@@ -153,14 +160,14 @@ TEST_F(ComPortTransfer, EchoedFloodComesBackWholeAndInOrder) {
 }
 
 TEST_F(ComPortTransfer, RoundTripThroughAnEchoingPeer) {
-    peer->Echo(0, true);
+    line.Echo(true);
     std::vector<double> times;
     for (int i = 0; i < 25; ++i) {
         recorder->bytes.clear();
-        const double started = UiWait::NowMs();
+        const double started = NowMs();
         port.WriteString("[Status?]");
-        ASSERT_TRUE(UiWait::PumpUntil([&] { return recorder->bytes.size() >= 9; }, 5000));
-        times.push_back(UiWait::NowMs() - started);
+        ASSERT_TRUE(ui.PumpUntil([&] { return recorder->bytes.size() >= 9; }, 5000));
+        times.push_back(NowMs() - started);
         EXPECT_EQ(recorder->bytes, "[Status?]");
     }
     std::sort(times.begin(), times.end());

@@ -1,7 +1,10 @@
-#include "LineSetup_win32.h"
+#include "LineSetup.h"
+
+#include <kxr/AfComPort.h>
 
 #include <cstdlib>
 #include <sstream>
+#include <windows.h>
 
 namespace kxr::linetest {
 
@@ -25,8 +28,33 @@ bool LineSetup::Load() {
                    " (line1 must be above COM9)";
         return false;
     }
+    MapPorts();
     problem_.clear();
     return true;
+}
+
+void LineSetup::MapPorts() {
+    // The system's own names: Wine maps them to the peer's links.
+    TAfComPort::SetDeviceResolver(nullptr);
+}
+
+bool LineSetup::SecondOpenRefused() {
+    // Wine lets a second handle open a COM port that is open.
+    return false;
+}
+
+bool LineSetup::PortHolds(std::size_t unreadInLine, std::size_t) {
+    MSG message;
+    return unreadInLine == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+double LineSetup::ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
 } // namespace kxr::linetest
