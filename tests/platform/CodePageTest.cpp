@@ -67,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                     MarkCase{u"x\u0081y", kView,
                              u"x\u27E8"
                              u"81\u27E9y"},
+                    // The code page's other undefined bytes: hex digits in capitals, as 81 is.
+                    MarkCase{u"\u008D\u008F\u0090\u009D", kLine,
+                             u"\u27E8"
+                             u"8D\u27E9\u27E8"
+                             u"8F\u27E9\u27E8"
+                             u"90\u27E9\u27E8"
+                             u"9D\u27E9"},
                     MarkCase{u"\u20AC\u00E9\u2039", kLine, u"\u20AC\u00E9\u2039"}));
 
 TEST(MarkControlCharacters, DifferentControlsNeverLookAlike) {
