@@ -1,18 +1,63 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The KXR keyboard as the console, the keyboard emulator and the tests know it, in one place:
-// the command list the console shows, the keys and where they sit, and the words of the
-// queries whose replies are read.
+// its commands and what each does, the command list the console shows, the keys and where they
+// sit, and the words of the queries whose replies are read.
 struct KxrKeyboard {
+    // What a command does.
+    enum class Action {
+        Status,
+        Model,
+        Firmware,
+        Date,
+        Serial,
+        LedImmediate,
+        LedDelayed,
+        LedUpdate,
+        LedOn,
+        LedOff,
+        LedBlink,
+        AllLedsOn,
+        AllLedsOff,
+        BuzzerOn,
+        BuzzerOff,
+        BuzzerAlternate,
+        JoystickRight,
+        JoystickLeft,
+        PanNormal,
+        PanInverted,
+        TiltNormal,
+        TiltInverted,
+    };
+    // A command of the command list: its frame ("#" stands for the key chosen in the key
+    // selector), what the list says it does, and what it does.
+    struct Command {
+        const char* frame;
+        const char* meaning;
+        Action action;
+    };
+    // The commands of the command list, top to bottom.
+    static const std::vector<Command>& Commands();
     // The lines of the command list, top to bottom: separators and headings begin with a
-    // blank, command lines with the command in brackets, padded to 17 characters, then what it
-    // does. "#" stands for the key chosen in the key selector.
+    // blank, command lines with the command's frame, padded to 17 characters, then what it
+    // does.
     static const std::vector<std::string>& CommandLines();
     static constexpr char KeyPlaceholder = '#';
+
+    // What a command that the keyboard understands does, and the key it is for (-1 when none):
+    // `body` is a frame without its brackets ("Led+13"). A command of the list, with a key of
+    // the keyboard written in decimal with no sign and no leading zero where it has "#", or the
+    // serial number query; nothing else.
+    struct Understood {
+        Action action;
+        int key;
+    };
+    static std::optional<Understood> Understand(const std::string& body);
 
     // The 38 keys, in reading order. A key number's tens digit is its row and its units digit
     // its column on the keyboard; rows 2 and 7 carry no keys.

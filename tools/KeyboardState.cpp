@@ -2,19 +2,6 @@
 
 namespace {
 
-// The key number written as the console writes it: decimal, no sign, no leading zero.
-int ParseKey(const std::string& text) {
-    if (text.empty() || text.size() > 2 || text[0] == '0')
-        return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        n = n * 10 + (c - '0');
-    }
-    return KxrKeyboard::IndexOfKey(n);
-}
-
 template <typename T> bool Assign(T& field, T value) {
     bool changed = field != value;
     field = value;
@@ -31,78 +18,91 @@ KeyboardState::KeyboardState(Identity identity) : identity_(std::move(identity))
 }
 
 KeyboardState::Result KeyboardState::Apply(const std::string& body) {
-    if (body == KxrKeyboard::StatusQuery)
-        return {std::string("[") + KxrKeyboard::ReadyReply + "]", false};
-    const struct {
-        const char* query;
-        const char* reply;
-        const std::string& value;
-    } identity[] = {
-        {KxrKeyboard::FirmwareQuery, KxrKeyboard::FirmwareReply, identity_.firmware},
-        {KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply, identity_.serialNo},
-        {KxrKeyboard::ModelQuery, KxrKeyboard::ModelReply, identity_.model},
-        {KxrKeyboard::DateQuery, KxrKeyboard::DateReply, identity_.date},
+    // What the keyboard understands is what the console's command list offers, and the
+    // serial number query.
+    const std::optional<KxrKeyboard::Understood> command = KxrKeyboard::Understand(body);
+    if (!command)
+        return {kUnknown, false};
+    const auto identity = [](const char* word, const std::string& value) {
+        return Result{"[" + std::string(word) + value + "]", false};
     };
-    for (const auto& item : identity) {
-        if (body == item.query)
-            return {"[" + std::string(item.reply) + item.value + "]", false};
-    }
-
+    using Action = KxrKeyboard::Action;
     bool changed = false;
-    if (body == "LedImmediate") {
+    switch (command->action) {
+    case Action::Status:
+        return {std::string("[") + KxrKeyboard::ReadyReply + "]", false};
+    case Action::Model:
+        return identity(KxrKeyboard::ModelReply, identity_.model);
+    case Action::Firmware:
+        return identity(KxrKeyboard::FirmwareReply, identity_.firmware);
+    case Action::Date:
+        return identity(KxrKeyboard::DateReply, identity_.date);
+    case Action::Serial:
+        return identity(KxrKeyboard::SerialReply, identity_.serialNo);
+    case Action::LedImmediate:
         // Leaving delayed mode shows what was waiting: nothing stays hidden in immediate mode.
         changed = Assign(delayed_, false);
         changed = ShowPending() || changed;
-    } else if (body == "LedDelayed") {
+        break;
+    case Action::LedDelayed:
         changed = Assign(delayed_, true);
-    } else if (body == "LedUpdate") {
+        break;
+    case Action::LedUpdate:
         changed = ShowPending();
-    } else if (body.size() > 4 && body.compare(0, 3, "Led") == 0 &&
-               (body[3] == '+' || body[3] == '-' || body[3] == '/')) {
-        Led value = body[3] == '+' ? Led::On : body[3] == '-' ? Led::Off : Led::Blink;
-        std::string arg = body.substr(4);
-        if (arg == "Al" && value == Led::Blink)
-            return {kUnknown, false};
-        if (arg != "Al" && ParseKey(arg) < 0)
-            return {kUnknown, false};
-        changed = SetLeds(arg, value);
-    } else if (body == "Buzzer+") {
+        break;
+    case Action::LedOn:
+    case Action::LedOff:
+    case Action::LedBlink:
+        changed = SetLed(KxrKeyboard::IndexOfKey(command->key), LedOf(command->action));
+        break;
+    case Action::AllLedsOn:
+    case Action::AllLedsOff:
+        for (std::size_t i = 0; i < pending_.size(); ++i)
+            changed = SetLed(static_cast<int>(i), LedOf(command->action)) || changed;
+        break;
+    case Action::BuzzerOn:
         changed = Assign(buzzer_, Buzzer::On);
-    } else if (body == "Buzzer-") {
+        break;
+    case Action::BuzzerOff:
         changed = Assign(buzzer_, Buzzer::Off);
-    } else if (body == "Buzzer/") {
+        break;
+    case Action::BuzzerAlternate:
         changed = Assign(buzzer_, Buzzer::Alternate);
-    } else if (body == "Orientation+") {
+        break;
+    case Action::JoystickRight:
         changed = Assign(joystickRight_, true);
-    } else if (body == "Orientation-") {
+        break;
+    case Action::JoystickLeft:
         changed = Assign(joystickRight_, false);
-    } else if (body == "JoyDirX+") {
+        break;
+    case Action::PanNormal:
         changed = Assign(panInverted_, false);
-    } else if (body == "JoyDirX-") {
+        break;
+    case Action::PanInverted:
         changed = Assign(panInverted_, true);
-    } else if (body == "JoyDirY+") {
+        break;
+    case Action::TiltNormal:
         changed = Assign(tiltInverted_, false);
-    } else if (body == "JoyDirY-") {
+        break;
+    case Action::TiltInverted:
         changed = Assign(tiltInverted_, true);
-    } else {
-        return {kUnknown, false};
+        break;
     }
     return {kDone, changed};
 }
 
-bool KeyboardState::SetLeds(const std::string& arg, Led value) {
-    bool changed = false;
-    auto set = [&](std::size_t i) {
-        changed = Assign(pending_[i], value) || changed;
-        if (!delayed_)
-            shown_[i] = pending_[i];
-    };
-    if (arg == "Al") {
-        for (std::size_t i = 0; i < pending_.size(); ++i)
-            set(i);
-    } else {
-        set(static_cast<std::size_t>(ParseKey(arg)));
-    }
+KeyboardState::Led KeyboardState::LedOf(KxrKeyboard::Action action) {
+    using Action = KxrKeyboard::Action;
+    return action == Action::LedOn || action == Action::AllLedsOn ? Led::On
+           : action == Action::LedBlink                           ? Led::Blink
+                                                                  : Led::Off;
+}
+
+bool KeyboardState::SetLed(int index, Led value) {
+    const auto i = static_cast<std::size_t>(index);
+    const bool changed = Assign(pending_[i], value);
+    if (!delayed_)
+        shown_[i] = pending_[i];
     return changed;
 }
 

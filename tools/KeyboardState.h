@@ -6,8 +6,8 @@
 #include <string>
 
 // What a KXR keyboard holds: its LEDs, buzzer and joystick settings, and the identity texts it
-// reports. Apply() is the whole command set; it is pure state, with no line and no clock, so
-// the tests drive it with tables of commands.
+// reports. Apply() runs the commands of the keyboard's one description (KxrKeyboard); it is pure
+// state, with no line and no clock, so the tests drive it with tables of commands.
 class KeyboardState {
 public:
     enum class Led { Off, On, Blink };
@@ -54,7 +54,10 @@ public:
 private:
     using Leds = std::array<Led, KxrKeyboard::Keys.size()>;
 
-    bool SetLeds(const std::string& arg, Led value);
+    // The LED state that an LED command sets.
+    static Led LedOf(KxrKeyboard::Action action);
+    // Sets the LED at `index` of Keys (shown at once unless delayed); true when it changed.
+    bool SetLed(int index, Led value);
     // Makes the pending LEDs the shown ones; true when that changed what shows.
     bool ShowPending();
 

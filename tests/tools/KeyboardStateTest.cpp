@@ -1,5 +1,6 @@
 #include "KeyboardState.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -56,6 +57,66 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplyCase{"Led+130", "[Unknown]"}, ReplyCase{"Led+", "[Unknown]"},
                     ReplyCase{"Led*13", "[Unknown]"}, ReplyCase{"Led/Al", "[Unknown]"},
                     ReplyCase{"Led+al", "[Unknown]"}, ReplyCase{"Buzzer", "[Unknown]"}));
+
+// What the console sends for a command line, with `key` for "#": the line up to its "]".
+std::string SentFor(const std::string& line, int key) {
+    std::string frame = line.substr(0, line.find(']') + 1);
+    if (const auto hash = frame.find(KxrKeyboard::KeyPlaceholder); hash != std::string::npos)
+        frame.replace(hash, 1, std::to_string(key));
+    return frame.substr(1, frame.size() - 2);
+}
+
+TEST(KeyboardUnderstands, EveryLineOfTheConsolesCommandListAndNothingElse) {
+    // Each command line, with every key where it has "#": understood, answered with [Ok] or,
+    // for a query, with its value.
+    std::vector<std::string> understood;
+    for (const std::string& line : KxrKeyboard::CommandLines()) {
+        if (line[0] != '[')
+            continue;
+        const bool perKey = line.find(KxrKeyboard::KeyPlaceholder) < line.find(']');
+        for (const int key : KxrKeyboard::Keys) {
+            const std::string body = SentFor(line, key);
+            KeyboardState state(TestIdentity());
+            const std::string reply = state.Apply(body).reply;
+            if (body.back() == '?')
+                EXPECT_TRUE(reply != KeyboardState::kDone && reply != KeyboardState::kUnknown &&
+                            reply.front() == '[' && reply.back() == ']')
+                    << body << " -> " << reply;
+            else
+                EXPECT_EQ(reply, KeyboardState::kDone) << body;
+            understood.push_back(body);
+            if (!perKey)
+                break;
+        }
+    }
+
+    // Every near miss of those: a byte dropped, doubled or changed, in other case, with a blank,
+    // or with a number that is no key where a key goes. Only the serial number query, which
+    // the list does not show, is understood beside them.
+    std::vector<std::string> misses = {"",        " ",       "Led+",   "Led+0",  "Led+013",
+                                       "Led+-13", "Led++13", "Led+20", "Led+88", "Led+130",
+                                       "Led+ 13", "Led/Al",  "Led+al", "Led+AL"};
+    for (const std::string& body : understood) {
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            misses.push_back(body.substr(0, i) + body.substr(i + 1));
+            misses.push_back(body.substr(0, i + 1) + body.substr(i));
+            for (const char other : {'x', 'X', '#', ']', '[', '0'})
+                misses.push_back(body.substr(0, i) + other + body.substr(i + 1));
+        }
+        misses.push_back(" " + body);
+        misses.push_back(body + " ");
+        misses.push_back("[" + body + "]");
+    }
+    for (const std::string& body : misses) {
+        if (std::find(understood.begin(), understood.end(), body) != understood.end() ||
+            body == KxrKeyboard::SerialQuery)
+            continue; // changing a key's digit can make another key
+        KeyboardState state;
+        EXPECT_EQ(state.Apply(body).reply, KeyboardState::kUnknown) << "[" << body << "]";
+    }
+    KeyboardState state(TestIdentity());
+    EXPECT_EQ(state.Apply(KxrKeyboard::SerialQuery).reply, "[SerialNo=A0042]");
+}
 
 // A run of commands, then the LEDs that must show and those that must be pending.
 struct LedCase {
