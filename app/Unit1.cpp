@@ -1,11 +1,10 @@
 #include "Unit1.h"
 
 #include "DeviceExchange.h"
-#include "DeviceSearch.h"
+#include "DeviceLink.h"
 #include "KxrKeyboard.h"
-#include "LinkWatch.h"
 #include "TrafficLog.h"
-#include "WindowSearchScreen.h"
+#include "WindowLinkScreen.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
@@ -81,14 +80,13 @@ TForm1::TForm1() {
 
     log_ = std::make_unique<TrafficLog>(*rtf);
     exchange_ = std::make_unique<DeviceExchange>(*ComPort, log_.get());
-    searchScreen_ = std::make_unique<WindowSearchScreen>(
+    linkScreen_ = std::make_unique<WindowLinkScreen>(
         *Label1,
         std::vector<TControl*>{Edit1, rtf, Label2, Label3, Label5, Label7, RichEdit1, Label6,
                                Label4, Panel1},
         *rtf, *Edit1);
-    search_ = std::make_unique<DeviceSearch>(*ComPort, *exchange_, *searchScreen_);
-    watch_ = std::make_unique<LinkWatch>(*ComPort, *search_, *searchScreen_);
-    ComPort->OnLineLost = [this](TObject* sender) { ComPortLineLost(sender); };
+    link_ = std::make_unique<DeviceLink>(*ComPort, *exchange_, *linkScreen_,
+                                         DeviceLink::Recovery::Watch);
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnShow = [this](TObject* sender) { FormShow(sender); };
@@ -98,9 +96,7 @@ TForm1::TForm1() {
 
 TForm1::~TForm1() {
     // The link objects go before the port they work on; the port is closed with the window.
-    ComPort->OnLineLost = nullptr;
-    watch_.reset();
-    search_.reset();
+    link_.reset();
     exchange_.reset();
     ComPort->Close();
 }
@@ -265,15 +261,8 @@ void TForm1::Edit1KeyPress(TObject*, char& Key) {
     Edit1->SetFocus();
 }
 
-void TForm1::ComPortLineLost(TObject*) {
-    // Only the device link counts: a port that goes away while it is probed is just not it.
-    if (!RichEdit1->Visible() || watch_->Watching())
-        return;
-    watch_->Start(ComPort->ComNumber());
-}
-
 int TForm1::CercaKxr() {
-    return search_->CercaKxr();
+    return link_->CercaKxr();
 }
 
 void TForm1::Log(std::string text, TColor colour) {
@@ -282,14 +271,6 @@ void TForm1::Log(std::string text, TColor colour) {
 
 void TForm1::TxComando(const std::string& text) {
     exchange_->TxComando(text);
-}
-
-bool TForm1::MessaggioConRisposta(const std::string& query, const std::string& expected) {
-    return exchange_->MessaggioConRisposta(query, expected);
-}
-
-std::string TForm1::PulisceRisposta(const std::string& expected) {
-    return exchange_->PulisceRisposta(expected);
 }
 
 void TForm1::RichiediFirmware() {

@@ -3,24 +3,26 @@
 // The KXR test console consists of the main window (here) and a few libraries beneath it:
 //
 //   app/       TForm1, the window: its controls at their places and the event handlers that tie
-//              them to the link (target kxr_app); main.cpp is the program entry (executable
-//              kxr-vcom-test).
+//              them to the link, and WindowLinkScreen, the link shown on this window (target
+//              kxr_app); main.cpp is the program entry (executable kxr-vcom-test).
 //   check/     kxr-check, the command-line front end on the same link and port list.
-//   link/      the device link: the protocol's text rules and the keyboard's description, one
-//              list of commands and keys for everyone (kxr_protocol); the traffic log, the
-//              request/reply exchange with the keyboard, the search for it and the watch that
-//              finds it again after the line was lost (kxr_link).
+//   link/      the device link: the protocol's text rules, the keyboard's description (one list
+//              of commands and keys for the console, the emulator and the tests) and the link's
+//              status texts (kxr_protocol); the traffic log, the request/reply exchange with the
+//              keyboard, the search, the watch that finds it again after its line was lost, and
+//              DeviceLink, which owns the link's state (kxr_link).
 //   ports/     the serial port names that the registry records (kxr_ports).
 //   platform/  our small stand-in for the windowing and system library the program was written
 //              against (kxr_platform). Its interface is platform/include/kxr/ and names no
-//              toolkit or system type; core/ holds the rules every backend shares, os/ the
-//              system calls per OS, ui/ the windowing backends (qt/ on Linux, win32/ on
-//              Windows, picked by KXR_UI). Nothing above it sees Qt or <windows.h>.
+//              toolkit or system type; core/ holds the rules every backend shares (the serial
+//              component's among them, over a private device per system), os/ the system calls
+//              per OS, ui/ the windowing backends (qt/ on Linux, win32/ on Windows, picked by
+//              KXR_UI). Nothing above it sees Qt or <windows.h>.
 //
 // Everything runs on the user-interface thread. The window owns its controls, the serial
-// component and the timer; the link objects work on those and hold no state of their own beyond
-// the last reply, UltimaRisposta, and what the watch remembers of the ports while the line is
-// lost.
+// component and the timer. The link's state (idle, searching, connected, lost) has one owner,
+// DeviceLink, which tells the window what to show through WindowLinkScreen; the exchange keeps
+// the last reply, UltimaRisposta; nothing is read back from a widget.
 
 #include <kxr/Controls.h>
 #include <kxr/Form.h>
@@ -39,10 +41,9 @@ class TSpeedButton;
 class TTimer;
 } // namespace kxr
 class DeviceExchange;
-class DeviceSearch;
-class LinkWatch;
+class DeviceLink;
 class TrafficLog;
-class WindowSearchScreen;
+class WindowLinkScreen;
 
 class TForm1 : public kxr::TForm {
 public:
@@ -113,16 +114,14 @@ public:
                             int X, int Y);
     void SpeedButton1Click(kxr::TObject* Sender);
     void Edit1KeyPress(kxr::TObject* Sender, char& Key);
-    void ComPortLineLost(kxr::TObject* Sender);
 
     // The device link, run on this window's port and controls.
     int CercaKxr();
     void Log(std::string text, kxr::TColor colour);
     void TxComando(const std::string& text);
-    bool MessaggioConRisposta(const std::string& query, const std::string& expected);
-    std::string PulisceRisposta(const std::string& expected);
     void RichiediFirmware();
     void RichiediNumeroSeriale();
+    const DeviceLink& Link() const { return *link_; }
 
 private:
     void CreateControls();
@@ -130,9 +129,8 @@ private:
 
     std::unique_ptr<TrafficLog> log_;
     std::unique_ptr<DeviceExchange> exchange_;
-    std::unique_ptr<WindowSearchScreen> searchScreen_;
-    std::unique_ptr<DeviceSearch> search_;
-    std::unique_ptr<LinkWatch> watch_;
+    std::unique_ptr<WindowLinkScreen> linkScreen_;
+    std::unique_ptr<DeviceLink> link_;
 };
 
 // The key number that the command list puts in place of "#".

@@ -2,6 +2,7 @@
 
 #include "CheckResult.h"
 #include "JsonWriter.h"
+#include "LinkStatus.h"
 #include "ShownText.h"
 
 #include <vector>
@@ -63,7 +64,7 @@ std::string CheckReport::Text(const CheckResult& result) {
         return lines;
     };
 
-    std::string text = "KXR found on COM" + std::to_string(result.port) + "\n";
+    std::string text = LinkStatus::Found(result.port) + "\n";
     for (int f = 0; f < CheckResult::FieldCount; ++f) {
         const auto field = static_cast<CheckResult::Field>(f);
         const CheckResult::Identity& identity = result.identity[f];

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "CheckLinkScreen.h"
 #include "CheckOptions.h"
 #include "CheckResult.h"
-#include "CheckSearchScreen.h"
 
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,7 +12,7 @@ namespace kxr {
 class TAfComPort;
 }
 class DeviceExchange;
-class DeviceSearch;
+class DeviceLink;
 
 // One run of kxr-check on the console's own link: the device search (or the one port asked
 // for), the identity queries, the commands with their replies, and the checks. Runs on the
@@ -29,22 +28,14 @@ public:
     CheckResult Run();
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void ReadIdentity(CheckResult& result);
     void SendCommands(CheckResult& result);
-    // The reply to a command: blocks taken in until one ends in "]" or the wait is over.
-    void Collect(CheckResult::Command& command);
-    void OnData();
     void TellLost(CheckResult& result, std::string why);
+    bool LineLost() const;
 
     CheckOptions options_;
-    CheckSearchScreen screen_;
+    CheckLinkScreen screen_;
     std::unique_ptr<kxr::TAfComPort> comPort_;
     std::unique_ptr<DeviceExchange> exchange_;
-    std::unique_ptr<DeviceSearch> search_;
-    bool lineLost_ = false;
-    // While a command waits for its reply: the command, and when it was written.
-    CheckResult::Command* collecting_ = nullptr;
-    Clock::time_point sent_;
+    std::unique_ptr<DeviceLink> link_;
 };

@@ -9,8 +9,19 @@
 #include <kxr/Label.h>
 #include <kxr/RichEdit.h>
 #include <kxr/Sleep.h>
+#include <kxr/Timer.h>
+
+#include <chrono>
 
 using namespace kxr;
+
+namespace {
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 std::string UltimaRisposta;
 
@@ -43,7 +54,7 @@ bool DeviceExchange::MessaggioConRisposta(const std::string& query, const std::s
     comPort_.WriteString("[" + query + "]");
     // Received data is handed over only while messages are handled, so the reply waits in the
     // driver during the sleep and is taken in, as one block, by the pump.
-    SleepFor(200);
+    SleepFor(ReplyWaitMs);
     Application->ProcessMessages();
     return ReplyMatches(UltimaRisposta, expected);
 }
@@ -68,4 +79,45 @@ void DeviceExchange::ComPortDataRecived(TObject*, unsigned) {
         log_->Log(UltimaRisposta, clBlue);
         log_->View().Refresh();
     }
+    if (collecting_)
+        Collect(UltimaRisposta);
+}
+
+void DeviceExchange::Collect(const std::string& block) {
+    if (block.empty())
+        return;
+    collecting_->reply += block;
+    if (block.back() == ']') {
+        collecting_->complete = true;
+        collecting_->ms = NowMs() - sentAt_;
+        // Whatever comes after the block that ended the reply is not part of it.
+        collecting_ = nullptr;
+    }
+}
+
+DeviceExchange::Answer DeviceExchange::Command(const std::string& text, int waitMs,
+                                               const std::function<bool()>& lost) {
+    comPort_.PurgeRx();
+    UltimaRisposta.clear();
+    Answer answer;
+    sentAt_ = NowMs();
+    TxComando(text);
+    // Received blocks are handed over only while messages are handled: wait for them, with a
+    // timer's message to end the wait.
+    collecting_ = &answer;
+    bool timedOut = false;
+    TTimer deadline(nullptr);
+    deadline.SetInterval(waitMs > 0 ? waitMs : 1);
+    deadline.OnTimer = [&](TObject*) {
+        deadline.SetEnabled(false);
+        timedOut = true;
+    };
+    deadline.SetEnabled(true);
+    Application->ProcessMessages();
+    while (!answer.complete && !timedOut && !lost())
+        Application->HandleMessage();
+    collecting_ = nullptr;
+    if (!answer.complete)
+        answer.ms = NowMs() - sentAt_;
+    return answer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kxr {
@@ -14,10 +15,14 @@ class TrafficLog;
 extern std::string UltimaRisposta;
 
 // All traffic with the keyboard over the open port: commands sent without waiting, queries
-// that wait 200 ms and test the last block received, and the data-received handler that turns
-// every arrival into UltimaRisposta and the traffic log. Runs on the user-interface thread only.
+// that wait ReplyWaitMs and test the last block received, and the data-received handler that
+// turns every arrival into UltimaRisposta and the traffic log. Runs on the user-interface
+// thread only.
 class DeviceExchange {
 public:
+    // How long a query waits, handling no message, before it looks at what came.
+    static constexpr int ReplyWaitMs = 200;
+
     // Installs ComPortDataRecived as the port's data-received handler for its lifetime.
     // `log` is the traffic log; none for a program without one.
     DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log);
@@ -28,8 +33,8 @@ public:
     // Frames, logs in red and queues a user command; returns without waiting. The port's write
     // error passes out after the frame was logged.
     void TxComando(const std::string& text);
-    // Sends "[" + query + "]" (not logged), sleeps 200 ms, handles waiting messages and tests
-    // UltimaRisposta against `expected`. Write errors pass out.
+    // Sends "[" + query + "]" (not logged), sleeps ReplyWaitMs, handles waiting messages and
+    // tests UltimaRisposta against `expected`. Write errors pass out.
     bool MessaggioConRisposta(const std::string& query, const std::string& expected);
     // The value of the reply that has just passed MessaggioConRisposta for `expected`.
     std::string PulisceRisposta(const std::string& expected);
@@ -39,7 +44,26 @@ public:
     // The port's data-received handler; uses neither argument.
     void ComPortDataRecived(kxr::TObject* sender, unsigned count);
 
+    // What a command got back: every block received after it was sent, joined, until one ended
+    // in "]" (complete) or the wait was over; and how long that took from the write.
+    struct Answer {
+        std::string reply;
+        bool complete = false;
+        long long ms = 0;
+    };
+    // A user command that waits for its reply. Whatever still waits to be read is dropped
+    // first (an earlier reply's tail, or noise: not this command's reply); the command goes out
+    // as TxComando sends it; then the blocks received are collected while messages are handled,
+    // until one ends in "]", `waitMs` have passed, or `lost` says the line is gone. The write
+    // error passes out.
+    Answer Command(const std::string& text, int waitMs, const std::function<bool()>& lost);
+
 private:
+    // Adds a received block to the answer being collected, if any.
+    void Collect(const std::string& block);
+
     kxr::TAfComPort& comPort_;
     TrafficLog* log_;
+    Answer* collecting_ = nullptr;
+    long long sentAt_ = 0; // when the command being answered was written, in ms
 };

@@ -3,7 +3,8 @@
 #include "CommPortList.h"
 #include "DeviceExchange.h"
 #include "KxrKeyboard.h"
-#include "SearchScreen.h"
+#include "LinkScreen.h"
+#include "LinkStatus.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/ComDevicePath.h>
@@ -66,36 +67,24 @@ std::vector<int> DeviceSearch::PortsToTry() {
     return numbers;
 }
 
-int DeviceSearch::CercaKxr() {
+int DeviceSearch::Search() {
     unopened_.clear();
     for (const int number : PortsToTry()) {
-        if (Probe(number))
-            return Found(number);
+        if (Probe(number, &unopened_))
+            return number;
     }
-    return NotFound();
-}
-
-int DeviceSearch::CercaKxrSu(int number) {
-    unopened_.clear();
-    if (number >= FirstComNumber && number <= LastComNumber && Probe(number))
-        return Found(number);
-    return NotFound();
-}
-
-int DeviceSearch::Found(int number) {
-    screen_.RevealConsole();
-    screen_.ShowStatus("KXR found on COM" + IntToStr(number));
-    return number;
-}
-
-int DeviceSearch::NotFound() {
-    screen_.ShowStatus("");
-    screen_.ShowNotFound(NotFoundText());
     return -1;
 }
 
-bool DeviceSearch::Probe(int number) {
-    screen_.ShowStatus("Testing COM" + IntToStr(number) + "...");
+int DeviceSearch::SearchOn(int number) {
+    unopened_.clear();
+    if (number >= FirstComNumber && number <= LastComNumber && Probe(number, &unopened_))
+        return number;
+    return -1;
+}
+
+bool DeviceSearch::Probe(int number, std::vector<std::string>* unopened) {
+    screen_.ShowStatus(LinkStatus::Testing(number));
     // Closes the port that the previous probe left open; the one found must stay open, so the
     // close comes here and not after a failed probe.
     comPort_.Close();
@@ -105,7 +94,8 @@ bool DeviceSearch::Probe(int number) {
     } catch (const EAfComPortCoreError& e) {
         // Passed over in silence now; if no port answers, the user learns why this one could
         // not be tried, which may well be why the keyboard was not found.
-        unopened_.push_back(UnopenedLine(number, e));
+        if (unopened)
+            unopened->push_back(UnopenedLine(number, e));
         return false;
     } catch (...) {
         return false;

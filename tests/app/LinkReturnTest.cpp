@@ -1,4 +1,5 @@
 // The keyboard goes away while the console uses it, and comes back or another one is plugged in.
+#include "DeviceLink.h"
 #include "MappedPorts.h"
 #include "ProcessCpu.h"
 #include "UiDriver.h"
@@ -94,6 +95,47 @@ TEST_F(LinkReturn, ANewSilentPortIsProbedOnceAndTheWaitingCostsNothing) {
     EXPECT_LT(CpuSeconds() - cpuBefore, 0.5) << "busy while waiting for a keyboard";
     EXPECT_EQ(TimesOpened(6), 1);
     EXPECT_EQ(Status(), "KXR lost on COM3");
+}
+
+TEST_F(LinkReturn, ASilentPortTheWatchProbedIsLeftClosed) {
+    // While the keyboard is away, nothing may stay open on a port that is not its: a typed
+    // command would go there, unseen, instead of being refused.
+    LoseTheKeyboard();
+    KeyboardPeer& silent = ports.AddPort(6, "");
+    ASSERT_TRUE(ui.PumpUntil(
+        [this] { return TimesOpened(6) == 1 && Status() == "KXR lost on COM3"; }, 4000))
+        << Status();
+    EXPECT_FALSE(form->ComPort->Active());
+    Send("Led+13");
+    ASSERT_EQ(boxes->Boxes().size(), 1u) << "the command was taken";
+    EXPECT_EQ(boxes->Boxes().front().text, "Write data error [requested: 8, free: 0] - ComPort ");
+    EXPECT_EQ(silent.WaitFor(10, std::chrono::milliseconds(200)), "[Status?]");
+}
+
+TEST_F(LinkReturn, AKeyboardThatCameBackIsWatchedAgain) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LoseTheKeyboard();
+        ports.AddPort(3, "[Ready]");
+        ASSERT_TRUE(ui.PumpUntil([this] { return Status() == "KXR found on COM3"; }, 4000))
+            << Status();
+    }
+}
+
+TEST_F(LinkReturn, APortThatWasSilentIsProbedAgainWhenItComesBack) {
+    // A keyboard still starting up is silent; it restarts on the same device and then answers.
+    LoseTheKeyboard();
+    ports.AddPort(6, "");
+    ASSERT_TRUE(ui.PumpUntil(
+        [this] { return TimesOpened(6) == 1 && Status() == "KXR lost on COM3"; }, 4000));
+    ports.Unlist(6);
+    // The watch's next look finds it gone.
+    ui.PumpFor(DeviceLink::WatchIntervalMs * 3 / 2);
+    EXPECT_EQ(TimesOpened(6), 1);
+    ports.Reanswer(6, "[Ready]");
+    ports.Relist(6);
+    ASSERT_TRUE(ui.PumpUntil([this] { return Status() == "KXR found on COM6"; }, 4000)) << Status();
+    EXPECT_EQ(TimesOpened(6), 2);
 }
 
 } // namespace

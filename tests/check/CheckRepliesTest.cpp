@@ -315,7 +315,8 @@ TEST_P(CheckPulledKeyboard, EndsAtOnceWithStatus4) {
     EXPECT_EQ(check.WaitForExit(20s), 4) << check.Output() << check.ErrorOutput();
     check.Gather(10s);
     EXPECT_EQ(check.Output(), "KXR found on COM1\n" + GetParam().report);
-    EXPECT_EQ(check.ErrorOutput().rfind("KXR lost on COM1", 0), 0u) << check.ErrorOutput();
+    // Only the loss: nothing was tried on the lost line afterwards.
+    EXPECT_EQ(check.ErrorOutput(), "KXR lost on COM1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

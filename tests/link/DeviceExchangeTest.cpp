@@ -166,6 +166,47 @@ TEST_F(DeviceExchangeTest, BytesWaitingBeforeAQueryArePurgedUnlogged) {
     EXPECT_EQ(Shown(), "[Ready]\n");
 }
 
+TEST_F(DeviceExchangeTest, ACommandsReplyIsWhatCameAfterItUpToTheBlockThatEndsIt) {
+    struct Case {
+        const char* name;
+        std::string waiting; // unread in the driver when the command goes out
+        std::vector<LinePeer::Write> answer;
+        int waitMs;
+        std::string reply;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"in one block", "", {{0ms, "[Ok]"}}, 2000, "[Ok]", true},
+        {"in pieces", "", {{20ms, "[O"}, {40ms, "k]"}}, 2000, "[Ok]", true},
+        {"after bytes that waited", "[Stale]", {{20ms, "[Ok]"}}, 2000, "[Ok]", true},
+        {"what follows the end is not its",
+         "",
+         {{0ms, "[Ok]"}, {100ms, "[Next]"}},
+         2000,
+         "[Ok]",
+         true},
+        {"too late", "", {{20ms, "[O"}, {600ms, "k]"}}, 300, "[O", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.waiting.empty()) {
+            pty.Write(c.waiting);
+            ASSERT_TRUE(pty.WaitUntilWaiting(c.waiting.size()));
+        }
+        ScriptedPeer peer(pty);
+        peer.AnswerOnce("[Led+Al]", c.answer);
+        const DeviceExchange::Answer answer =
+            exchange.Command("Led+Al", c.waitMs, [] { return false; });
+        EXPECT_EQ(answer.reply, c.reply);
+        EXPECT_EQ(answer.complete, c.complete);
+        EXPECT_GE(answer.ms, c.complete ? 0 : c.waitMs);
+        EXPECT_EQ(peer.WaitFor(8), "[Led+Al]");
+        // Whatever the keyboard still sends goes before the next case.
+        ui.PumpFor(700);
+        port.PurgeRx();
+    }
+}
+
 TEST_F(DeviceExchangeTest, TxComandoSendsExactlyTheFrameAndLogsItRed) {
     exchange.TxComando("Led+13");
     EXPECT_EQ(pty.ReadAtLeast(8, 2s), "[Led+13]");

@@ -7,6 +7,8 @@
 #include <kxr/MemoryRegistry.h>
 #include <kxr/RegistryKey.h>
 
+#include <stdexcept>
+
 using namespace kxr;
 
 MappedPorts::MappedPorts() : registry_(std::make_shared<MemoryRegistry>()) {
@@ -59,6 +61,37 @@ std::string MappedPorts::Device(int number) const {
             return port.pty->SlavePath();
     }
     return {};
+}
+
+MappedPorts::Port& MappedPorts::Find(int number) {
+    for (Port& port : ports_) {
+        if (port.number == number)
+            return port;
+    }
+    throw std::logic_error("no port COM" + std::to_string(number));
+}
+
+void MappedPorts::Unlist(int number) {
+    Port& port = Find(number);
+    registry_->RemoveValue(kSerialCommKey, port.valueName);
+    links_.Unlink("com" + std::to_string(number));
+}
+
+void MappedPorts::Relist(int number) {
+    Port& port = Find(number);
+    links_.LinkCom(number, port.pty->SlavePath());
+    ListName("COM" + std::to_string(number));
+    port.valueName = lastValueName_;
+}
+
+KeyboardPeer& MappedPorts::Reanswer(int number, const std::string& statusReply) {
+    Port& port = Find(number);
+    port.peer->Stop();
+    KeyboardPeer::Answers answers;
+    if (!statusReply.empty())
+        answers["[Status?]"] = statusReply;
+    port.peer = std::make_unique<KeyboardPeer>(*port.pty, answers);
+    return *port.peer;
 }
 
 void MappedPorts::Unplug(int number) {

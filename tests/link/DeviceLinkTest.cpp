@@ -1,20 +1,17 @@
-#include "DeviceSearch.h"
+// The device link's search and its states, with a screen that notes what it shows, over
+// mapped pseudo-terminals.
+#include "DeviceLink.h"
 
 #include "DeviceExchange.h"
 #include "DeviceHolder.h"
+#include "DeviceSearch.h"
 #include "MappedPorts.h"
-#include "TrafficLog.h"
+#include "RecordingScreen.h"
 #include "UiDriver.h"
-#include "WindowSearchScreen.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
-#include <kxr/Edit.h>
 #include <kxr/Exceptions.h>
-#include <kxr/Form.h>
-#include <kxr/Label.h>
-#include <kxr/Panel.h>
-#include <kxr/RichEdit.h>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -24,68 +21,25 @@ using namespace kxr;
 
 namespace {
 
-// The search on its own, on a window of the console's controls: the status label, ten console
-// controls, the log view and the command box, the serial component and the exchange, over
-// mapped pseudo-terminals.
-class DeviceSearchTest : public testing::Test {
+class DeviceLinkTest : public testing::Test {
 protected:
     void SetUp() override {
-        Application->SetTitle("KXR Virtual Com Test");
-        window.SetBounds(0, 0, 900, 480);
-        status.SetBounds(8, 16, 82, 13);
-        status.SetCaption("Searching KXR...");
-        for (TControl* control : Console())
-            control->SetVisible(false);
-        edit.SetBounds(368, 64, 233, 19);
-        rtf.SetBounds(608, 64, 265, 377);
-        window.Show();
-        ports.WatchStatus([this] { return status.Caption(); });
+        ports.WatchStatus([this] { return screen.Status(); });
     }
-
     void TearDown() override { comPort.Close(); }
 
-    // In the order the search must reveal them.
-    std::vector<TControl*> Console() {
-        return {&edit,   &rtf,       &label2, &label3, &label5,
-                &label7, &richEdit1, &label6, &label4, &panel1};
-    }
-
-    int Search() {
-        WindowSearchScreen screen(status, Console(), rtf, edit);
-        DeviceSearch search(comPort, exchange, screen);
-        return search.CercaKxr();
-    }
-    int SearchOn(int number) {
-        WindowSearchScreen screen(status, Console(), rtf, edit);
-        DeviceSearch search(comPort, exchange, screen);
-        return search.CercaKxrSu(number);
-    }
+    int Search() { return link.CercaKxr(); }
+    int SearchOn(int number) { return link.CercaKxrSu(number); }
 
     UiDriver& ui = UiDriver::Get();
     MappedPorts ports;
-    std::unique_ptr<BoxWatcher> boxes = ui.WatchBoxes();
-    TForm window;
-    TLabel& status = *new TLabel(&window);
-    TEdit& edit = *new TEdit(&window);
-    TRichEdit& rtf = *new TRichEdit(&window);
-    TLabel& label2 = *new TLabel(&window);
-    TLabel& label3 = *new TLabel(&window);
-    TLabel& label4 = *new TLabel(&window);
-    TLabel& label5 = *new TLabel(&window);
-    TLabel& label6 = *new TLabel(&window);
-    TLabel& label7 = *new TLabel(&window);
-    TRichEdit& richEdit1 = *new TRichEdit(&window);
-    TPanel& panel1 = *new TPanel(&window);
-    std::unique_ptr<ShowRecorder> order = ui.RecordShows(Console());
+    RecordingScreen screen;
     TAfComPort comPort{nullptr};
-    TrafficLog log{rtf};
-    DeviceExchange exchange{comPort, &log};
+    DeviceExchange exchange{comPort, nullptr};
+    DeviceLink link{comPort, exchange, screen, DeviceLink::Recovery::None};
 };
 
-const std::string kNotFoundShown =
-    "KXR Virtual Com not found!\n"
-    "If the keyboard is configured as a HID Joystick\n"
-    "calibrate and test it in Control Panel/Game devices/KXR/Properties";
+const std::string kNotFound = DeviceSearch::NotFoundMessage;
 
 TEST(DeviceSearchPortNumber, TakesCharactersFourToSixByTheIntegerRule) {
     const struct {
@@ -115,7 +69,7 @@ TEST(DeviceSearchPortNumber, TakesCharactersFourToSixByTheIntegerRule) {
         EXPECT_EQ(DeviceSearch::PortNumber(c.name), c.number) << c.name;
 }
 
-TEST_F(DeviceSearchTest, TriesThePortsInSortedOrderAndShowsEachOnTheStatusLabel) {
+TEST_F(DeviceLinkTest, TriesThePortsInSortedOrderAndShowsEachOnTheStatusLabel) {
     ports.AddPort(10, "");
     ports.AddPort(2, "");
     ports.AddPort(1, "");
@@ -125,7 +79,7 @@ TEST_F(DeviceSearchTest, TriesThePortsInSortedOrderAndShowsEachOnTheStatusLabel)
               (std::vector<std::string>{"Testing COM1...", "Testing COM10...", "Testing COM2..."}));
 }
 
-TEST_F(DeviceSearchTest, FirstOfTwoAnsweringPortsWinsAndTheOtherIsNeverOpened) {
+TEST_F(DeviceLinkTest, FirstOfTwoAnsweringPortsWinsAndTheOtherIsNeverOpened) {
     KeyboardPeer& second = ports.AddPort(7, "[Ready]");
     KeyboardPeer& first = ports.AddPort(4, "[Ready]");
     EXPECT_EQ(Search(), 4);
@@ -136,22 +90,20 @@ TEST_F(DeviceSearchTest, FirstOfTwoAnsweringPortsWinsAndTheOtherIsNeverOpened) {
     EXPECT_EQ(comPort.ComNumber(), 4);
 }
 
-TEST_F(DeviceSearchTest, NumbersOutOfRangeArePassedOverWithoutTouchingLabelOrPort) {
+TEST_F(DeviceLinkTest, NumbersOutOfRangeArePassedOverWithoutTouchingLabelOrPort) {
     ports.ListName("COM0");
     ports.ListName("COM257");
     ports.ListName("COM-1");
-    boxes->whileOpen = [this](const ShownBox&) {
-        // Only the not-found step has changed the label by now.
-        EXPECT_EQ(status.Caption(), "");
-    };
     EXPECT_EQ(Search(), -1);
     EXPECT_TRUE(ports.Opened().empty());
     EXPECT_EQ(comPort.ComNumber(), 0);
     EXPECT_FALSE(comPort.Active());
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    // Only the not-found step has changed the status.
+    EXPECT_EQ(screen.statuses, std::vector<std::string>{""});
+    EXPECT_EQ(screen.notFound.size(), 1u);
 }
 
-TEST_F(DeviceSearchTest, NumbersOutOfRangeBetweenProbesLeaveTheLastProgressText) {
+TEST_F(DeviceLinkTest, NumbersOutOfRangeBetweenProbesLeaveTheLastProgressText) {
     ports.ListName("COM0");
     ports.ListName("COM-1");
     ports.AddPort(1, "");
@@ -163,60 +115,55 @@ TEST_F(DeviceSearchTest, NumbersOutOfRangeBetweenProbesLeaveTheLastProgressText)
               (std::vector<std::string>{"Testing COM1...", "Testing COM5..."}));
 }
 
-TEST_F(DeviceSearchTest, PortThatCannotBeOpenedIsPassedOverInSilence) {
+TEST_F(DeviceLinkTest, PortThatCannotBeOpenedIsPassedOverInSilence) {
     ports.AddDeadPort(1);
     ports.AddPort(2, "[Ready]");
     EXPECT_EQ(Search(), 2);
     EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 2}));
-    EXPECT_TRUE(boxes->Boxes().empty()) << "no error box for the port that failed";
+    EXPECT_TRUE(screen.notFound.empty());
 }
 
-TEST_F(DeviceSearchTest, NameThatGivesNoNumberNoLongerStopsTheSearch) {
+TEST_F(DeviceLinkTest, NameThatGivesNoNumberNoLongerStopsTheSearch) {
     // CNCA0 sorts before COM1; its "A0" is no number, and a keyboard behind it is still found.
     ports.ListName("CNCA0");
     ports.ListName("COM");
     ports.AddPort(1, "[Ready]");
     EXPECT_EQ(Search(), 1);
-    EXPECT_TRUE(boxes->Boxes().empty());
-    EXPECT_EQ(status.Caption(), "KXR found on COM1");
+    EXPECT_TRUE(screen.notFound.empty());
+    EXPECT_EQ(screen.Status(), "KXR found on COM1");
 }
 
-TEST_F(DeviceSearchTest, EmptyListShowsTheNotFoundMessageAndGivesMinusOne) {
+TEST_F(DeviceLinkTest, EmptyListShowsTheNotFoundMessageAndGivesMinusOne) {
     EXPECT_EQ(Search(), -1);
     EXPECT_TRUE(ports.Opened().empty());
-    EXPECT_EQ(status.Caption(), "");
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    const ShownBox& box = boxes->Boxes().front();
-    EXPECT_EQ(box.title, "KXR Virtual Com Test");
-    EXPECT_EQ(box.text, kNotFoundShown);
-    EXPECT_EQ(box.icon, ShownBox::Icon::None);
-    EXPECT_EQ(box.buttons, 1);
-    for (TControl* control : Console())
-        EXPECT_FALSE(ui.IsShown(*control));
+    EXPECT_EQ(screen.statusAtNotFound, "");
+    EXPECT_EQ(screen.notFound, std::vector<std::string>{kNotFound});
+    EXPECT_EQ(screen.reveals, 0);
+    EXPECT_EQ(link.Current(), DeviceLink::State::Idle);
+    EXPECT_EQ(link.Port(), 0);
 }
 
-TEST_F(DeviceSearchTest, FoundStateRevealsTheConsoleEmptiesTheLogAndFocusesTheBox) {
+TEST_F(DeviceLinkTest, FoundStateRevealsTheConsoleAndSaysWhere) {
     KeyboardPeer& silent = ports.AddPort(1, "");
     ports.AddDeadPort(2);
     KeyboardPeer& keyboard = ports.AddPort(3, "[Ready]");
     KeyboardPeer& later = ports.AddPort(4, "[Ready]");
-    rtf.SetSelText("left over");
 
     EXPECT_EQ(Search(), 3);
 
-    EXPECT_EQ(order->Order(), Console());
-    for (TControl* control : Console())
-        EXPECT_TRUE(ui.IsShown(*control));
-    EXPECT_EQ(ui.ShownText(rtf), u"");
-    EXPECT_TRUE(edit.Focused());
-    EXPECT_EQ(status.Caption(), "KXR found on COM3");
+    // The console first, then the status says where.
+    EXPECT_EQ(screen.reveals, 1);
+    EXPECT_EQ(screen.statusAtReveal, "Testing COM3...");
+    EXPECT_EQ(screen.Status(), "KXR found on COM3");
+    EXPECT_EQ(link.Current(), DeviceLink::State::Connected);
+    EXPECT_EQ(link.Port(), 3);
     EXPECT_TRUE(comPort.Active());
     EXPECT_EQ(comPort.ComNumber(), 3);
     EXPECT_EQ(ports.Opened(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(silent.Received(), "[Status?]");
     EXPECT_EQ(keyboard.Received(), "[Status?]");
     EXPECT_EQ(later.Received(), "");
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(screen.notFound.empty());
 }
 
 struct ReplyCase {
@@ -227,13 +174,13 @@ void PrintTo(const ReplyCase& c, std::ostream* os) {
     *os << testing::PrintToString(std::string(c.reply)) << (c.found ? " found" : " not found");
 }
 
-class DeviceSearchReplyTest : public DeviceSearchTest,
+class DeviceSearchReplyTest : public DeviceLinkTest,
                               public testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(DeviceSearchReplyTest, OnlyAReadyReplyMakesThePortTheDeviceLink) {
     ports.AddPort(6, GetParam().reply);
     EXPECT_EQ(Search(), GetParam().found ? 6 : -1);
-    EXPECT_EQ(boxes->Boxes().size(), GetParam().found ? 0u : 1u);
+    EXPECT_EQ(screen.notFound.size(), GetParam().found ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, DeviceSearchReplyTest,
@@ -241,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, DeviceSearchReplyTest,
                                          ReplyCase{"[ready]", false}, ReplyCase{"Ready", false},
                                          ReplyCase{"[Ready]\r\n", false}, ReplyCase{"", false}));
 
-TEST_F(DeviceSearchTest, PortsThatCouldNotBeOpenedAreNamedAfterTheNotFoundMessage) {
+TEST_F(DeviceLinkTest, PortsThatCouldNotBeOpenedAreNamedAfterTheNotFoundMessage) {
     ports.AddPort(1, "");
     KeyboardPeer& held = ports.AddPort(2, "[Ready]");
     ports.AddDeadPort(3);
@@ -250,92 +197,108 @@ TEST_F(DeviceSearchTest, PortsThatCouldNotBeOpenedAreNamedAfterTheNotFoundMessag
     DeviceHolder other(ports.Device(2));
     EXPECT_EQ(Search(), -1);
     EXPECT_EQ(held.Received(), "");
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown + "\n\n"
-                                                            "COM2: in use by another program\n"
-                                                            "COM3: no such device");
+    EXPECT_EQ(screen.notFound,
+              std::vector<std::string>{kNotFound + "\r\n\r\n"
+                                                   "COM2: in use by another program\r\n"
+                                                   "COM3: no such device"});
 }
 
-TEST_F(DeviceSearchTest, WhenEveryPortOpenedTheMessageIsTheThreeLinesAlone) {
+TEST_F(DeviceLinkTest, WhenEveryPortOpenedTheMessageIsTheThreeLinesAlone) {
     ports.AddPort(1, "");
     ports.AddPort(2, "[ready]");
     EXPECT_EQ(Search(), -1);
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown);
+    EXPECT_EQ(screen.notFound, std::vector<std::string>{kNotFound});
 }
 
-TEST_F(DeviceSearchTest, APortTheUserMayNotOpenIsNamedWithWhatToDo) {
+TEST_F(DeviceLinkTest, APortTheUserMayNotOpenIsNamedWithWhatToDo) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may open every device (the command-line check covers this as "
                         "another user)";
     ports.AddPort(4, "[Ready]");
     ASSERT_EQ(::chmod(ports.Device(4).c_str(), 0), 0);
     EXPECT_EQ(Search(), -1);
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    const std::string& text = boxes->Boxes().front().text;
-    EXPECT_NE(text.find("\n\nCOM4: permission denied; join the group "), std::string::npos) << text;
+    ASSERT_EQ(screen.notFound.size(), 1u);
+    const std::string& text = screen.notFound.front();
+    EXPECT_NE(text.find("\r\n\r\nCOM4: permission denied; join the group "), std::string::npos)
+        << text;
     EXPECT_NE(text.find("and log in again"), std::string::npos) << text;
 }
 
-TEST_F(DeviceSearchTest, AfterTheNotFoundMessageTheLastPortOpenedStaysOpen) {
+TEST_F(DeviceLinkTest, AfterTheNotFoundMessageTheLastPortOpenedStaysOpen) {
     // Nothing closes the port when the search gives up. (Each probe closes the port before it
     // opens its own, so the last port tried is the one left open, if it opened.)
     ports.AddDeadPort(1);
     ports.AddPort(2, "");
-    boxes->whileOpen = [this](const ShownBox&) {
-        EXPECT_TRUE(comPort.Active()) << "while the message shows";
-    };
+    screen.whileNotFound = [this] { EXPECT_TRUE(comPort.Active()) << "while the message shows"; };
     EXPECT_EQ(Search(), -1);
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    ASSERT_EQ(screen.notFound.size(), 1u);
     EXPECT_TRUE(comPort.Active());
     EXPECT_EQ(comPort.ComNumber(), 2);
 }
 
-TEST_F(DeviceSearchTest, AnErrorOfThePortListEndsTheSearchBeforeAnyPortIsTried) {
+TEST_F(DeviceLinkTest, AnErrorOfThePortListEndsTheSearchBeforeAnyPortIsTried) {
     ports.AddPort(1, "[Ready]");
     ports.FailNameReads();
     EXPECT_THROW(Search(), ERegistryException);
     EXPECT_TRUE(ports.Opened().empty());
-    EXPECT_TRUE(boxes->Boxes().empty());
-    EXPECT_EQ(status.Caption(), "Searching KXR...");
+    EXPECT_TRUE(screen.notFound.empty());
+    EXPECT_TRUE(screen.statuses.empty()) << "the status changed";
+    EXPECT_EQ(link.Current(), DeviceLink::State::Idle);
 }
 
-TEST_F(DeviceSearchTest, TheLastPortNumberIsTriedToo) {
+TEST_F(DeviceLinkTest, TheLastPortNumberIsTriedToo) {
     ports.AddPort(256, "[Ready]");
     EXPECT_EQ(Search(), 256);
     EXPECT_EQ(ports.Opened(), std::vector<int>{256});
-    EXPECT_EQ(status.Caption(), "KXR found on COM256");
+    EXPECT_EQ(screen.Status(), "KXR found on COM256");
 }
 
-TEST_F(DeviceSearchTest, OnOnePortOnlyThatPortIsProbedTheSameWay) {
+TEST_F(DeviceLinkTest, OnOnePortOnlyThatPortIsProbedTheSameWay) {
     KeyboardPeer& first = ports.AddPort(1, "[Ready]");
     KeyboardPeer& chosen = ports.AddPort(3, "[Ready]");
     EXPECT_EQ(SearchOn(3), 3);
     EXPECT_EQ(ports.Opened(), std::vector<int>{3});
     EXPECT_EQ(ports.StatusAtOpen(), std::vector<std::string>{"Testing COM3..."});
-    EXPECT_EQ(status.Caption(), "KXR found on COM3");
+    EXPECT_EQ(screen.Status(), "KXR found on COM3");
     EXPECT_EQ(chosen.Received(), "[Status?]");
     EXPECT_EQ(first.Received(), "");
     EXPECT_TRUE(comPort.Active());
-    EXPECT_EQ(order->Order(), Console());
+    EXPECT_EQ(screen.reveals, 1);
 }
 
-TEST_F(DeviceSearchTest, OnOnePortThatCannotBeOpenedTheMessageSaysWhy) {
+TEST_F(DeviceLinkTest, OnOnePortThatCannotBeOpenedTheMessageSaysWhy) {
     ports.AddPort(1, "[Ready]");
     ports.AddDeadPort(2);
     EXPECT_EQ(SearchOn(2), -1);
     EXPECT_EQ(ports.Opened(), std::vector<int>{2});
-    EXPECT_EQ(status.Caption(), "");
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown + "\n\nCOM2: no such device");
+    EXPECT_EQ(screen.statusAtNotFound, "");
+    EXPECT_EQ(screen.notFound,
+              std::vector<std::string>{kNotFound + "\r\n\r\nCOM2: no such device"});
 }
 
-TEST_F(DeviceSearchTest, OnOnePortOutOfRangeNothingIsOpened) {
+TEST_F(DeviceLinkTest, OnOnePortOutOfRangeNothingIsOpened) {
     ports.AddPort(1, "[Ready]");
     EXPECT_EQ(SearchOn(257), -1);
     EXPECT_TRUE(ports.Opened().empty());
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    EXPECT_EQ(boxes->Boxes().front().text, kNotFoundShown);
+    EXPECT_EQ(screen.notFound, std::vector<std::string>{kNotFound});
+}
+
+TEST_F(DeviceLinkTest, ALostLineMakesTheLinkLostAndWithoutRecoveryNothingIsProbedAgain) {
+    ports.AddPort(1, "");
+    ports.AddPort(3, "[Ready]");
+    ASSERT_EQ(Search(), 3);
+    const std::size_t opened = ports.Opened().size();
+    ports.Unplug(3);
+    ASSERT_TRUE(ui.PumpUntil([this] { return link.Current() == DeviceLink::State::Lost; }, 3000));
+    EXPECT_EQ(screen.Status(), "KXR lost on COM3");
+    EXPECT_EQ(link.Port(), 3);
+    EXPECT_FALSE(comPort.Active());
+    // The keyboard comes back, but nothing looks for it: the run that owns this link ends.
+    ports.AddPort(3, "[Ready]");
+    ui.PumpFor(2 * DeviceLink::WatchIntervalMs + 200);
+    EXPECT_EQ(ports.Opened().size(), opened);
+    EXPECT_EQ(link.Current(), DeviceLink::State::Lost);
+    EXPECT_EQ(screen.statuses.back(), "KXR lost on COM3");
 }
 
 TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOn) {

@@ -1,4 +1,4 @@
-#include "WindowSearchScreen.h"
+#include "WindowLinkScreen.h"
 
 #include <kxr/Dialogs.h>
 #include <kxr/Label.h>
@@ -6,17 +6,17 @@
 
 using namespace kxr;
 
-void WindowSearchScreen::ShowStatus(const std::string& text) {
+void WindowLinkScreen::ShowStatus(const std::string& text) {
     status_.SetCaption(text);
 }
 
-void WindowSearchScreen::RevealConsole() {
+void WindowLinkScreen::RevealConsole() {
     for (TControl* control : console_)
         control->SetVisible(true);
     log_.Clear();
     commandBox_.SetFocus();
 }
 
-void WindowSearchScreen::ShowNotFound(const std::string& message) {
+void WindowLinkScreen::ShowNotFound(const std::string& message) {
     ShowMessage(message);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchScreen.h"
+#include "LinkScreen.h"
 
 #include <utility>
 #include <vector>
@@ -11,12 +11,13 @@ class TLabel;
 class TRichEdit;
 } // namespace kxr
 
-// The search on the console's window: the status label, the console's controls revealed in a
-// fixed order, the traffic log emptied, the command box focused, the not-found message box.
-class WindowSearchScreen : public SearchScreen {
+// The device link on the console's window: the status label, the console's controls revealed
+// in a fixed order, the traffic log emptied, the command box focused, the not-found message
+// box.
+class WindowLinkScreen : public LinkScreen {
 public:
-    WindowSearchScreen(kxr::TLabel& status, std::vector<kxr::TControl*> console,
-                       kxr::TRichEdit& log, kxr::TControl& commandBox)
+    WindowLinkScreen(kxr::TLabel& status, std::vector<kxr::TControl*> console, kxr::TRichEdit& log,
+                     kxr::TControl& commandBox)
         : status_(status), console_(std::move(console)), log_(log), commandBox_(commandBox) {}
 
     void ShowStatus(const std::string& text) override;

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "SearchScreen.h"
+#include "LinkScreen.h"
 
 #include <ostream>
 #include <string>
 
-// The device search on a command line: each "Testing COM3..." on a line of its own on
-// `progress` (standard error), unless quiet. The found status is left to the report, which
-// begins with it; the not-found text is kept for the caller to tell.
-class CheckSearchScreen : public SearchScreen {
+// The device link on a command line: each "Testing COM3..." on a line of its own on `progress`
+// (standard error), unless quiet. The found status is left to the report, which begins with it;
+// the not-found text is kept for the caller to tell.
+class CheckLinkScreen : public LinkScreen {
 public:
-    CheckSearchScreen(std::ostream& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+    CheckLinkScreen(std::ostream& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
 
     void ShowStatus(const std::string& text) override;
     void RevealConsole() override { found_ = true; }

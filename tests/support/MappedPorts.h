@@ -37,6 +37,13 @@ public:
     // The keyboard on COM<number> goes away, as when it is unplugged: the other end of its line
     // closes, and its link and its name go.
     void Unplug(int number);
+    // COM<number> leaves the list and the links folder while its device stays, as a keyboard
+    // that restarts; Relist brings the same device back under the same number.
+    void Unlist(int number);
+    void Relist(int number);
+    // The keyboard on COM<number> answers [Status?] with `statusReply` from now on (none when
+    // empty).
+    KeyboardPeer& Reanswer(int number, const std::string& statusReply);
 
     // Reading the names the registry lists fails from now on.
     void FailNameReads();
@@ -56,6 +63,8 @@ private:
         std::unique_ptr<Pty> pty;
         std::unique_ptr<KeyboardPeer> peer;
     };
+
+    Port& Find(int number);
 
     LinksFolder links_;
     std::shared_ptr<kxr::MemoryRegistry> registry_;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kxr {
+class TAfComPort;
+class TTimer;
+} // namespace kxr
+class DeviceExchange;
+class DeviceSearch;
+class LinkScreen;
+class LinkWatch;
+
+// The device link, and the one place that knows what it is: idle (no keyboard found),
+// searching, connected to the keyboard on a port, or lost (its line went away). It runs the
+// search, listens for the lost line itself and, for the console, watches for the keyboard to
+// come back; it tells its screen what to show at each step. Runs on the user-interface thread.
+class DeviceLink {
+public:
+    enum class State { Idle, Searching, Connected, Lost };
+    // After a lost line: watch for the keyboard (the console), or only say so (kxr-check,
+    // whose run then ends).
+    enum class Recovery { Watch, None };
+    // How often the watch looks at the port list while the link is lost.
+    static constexpr int WatchIntervalMs = 1000;
+
+    // Takes the port's lost-line event for as long as it lives.
+    DeviceLink(kxr::TAfComPort& comPort, DeviceExchange& exchange, LinkScreen& screen,
+               Recovery recovery);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // Searches every port the list names; the number of the port on which the keyboard
+    // answered, or -1 once the user has taken note of the not-found message. Errors of the port
+    // list pass out, the link then idle.
+    int CercaKxr();
+    // The same search over COM `number` alone.
+    int CercaKxrSu(int number);
+
+    State Current() const { return state_; }
+    // The COM number of the link, connected or lost; 0 when there is none.
+    int Port() const { return number_; }
+    // The search, for the ports it could not open.
+    const DeviceSearch& Search() const { return *search_; }
+
+private:
+    int Finish(int found);
+    void LineLost();
+    void Look();
+
+    kxr::TAfComPort& comPort_;
+    LinkScreen& screen_;
+    std::unique_ptr<DeviceSearch> search_;
+    std::unique_ptr<LinkWatch> watch_;   // none without recovery
+    std::unique_ptr<kxr::TTimer> timer_; // the watch's
+    State state_ = State::Idle;
+    int number_ = 0;
+};
