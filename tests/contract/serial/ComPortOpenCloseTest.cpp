@@ -193,6 +193,9 @@ TEST_F(ComPortOpenClose, CloseDropsWhatWasNotReadAndWhatWasNotSent) {
     port.Close();
     port.Open();
     EXPECT_EQ(port.ReadString(), "") << "bytes received before the close came through";
+    // What the first opening had on its way is not this one's: nothing reads it, and it is out
+    // of the way of the wait below.
+    Application->ProcessMessages();
     line.Write("[New]");
     ASSERT_TRUE(line.WaitHeld(5));
     EXPECT_EQ(port.ReadString(), "[New]");

@@ -1,7 +1,7 @@
 // TRegistry on the real registry gives names in the registry's own enumeration order, whatever
 // that is: Wine sorts values by name, Windows keeps the order they were created in. Neither is
 // reordered on the way.
-#include "WinRegistryFixture.h"
+#include "WinRegistryFixture_win.h"
 
 #include <kxr/Registry.h>
 #include <kxr/StringList.h>

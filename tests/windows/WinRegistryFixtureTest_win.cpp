@@ -1,6 +1,6 @@
 // The real-registry fixture must leave the registry as it found it: it writes into
 // HKEY_LOCAL_MACHINE, also under the real driver class prefix.
-#include "WinRegistryFixture.h"
+#include "WinRegistryFixture_win.h"
 
 #include "CommPortList.h"
 

@@ -1,4 +1,4 @@
-#include "WinRegistryFixture.h"
+#include "WinRegistryFixture_win.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
