@@ -86,6 +86,11 @@ struct ComPortDevice::System {
     static DWORD WINAPI ReaderThread(LPVOID self);
     void WriterMain();
     void ReaderMain();
+    // The loop of a worker: `begin(failure)` starts a transfer under the mutex (true), finds
+    // nothing to do (false), or fails (false, with the system's error); `end(done, current)`
+    // takes the outcome under the mutex, `current` false when a purge came since it began.
+    // Until stopped or the line is gone; the transfer under way then is cancelled.
+    template <typename Begin, typename End> void Serve(Worker& worker, Begin begin, End end);
     // Waits for the worker's wake event, and for its transfer when one is under way, at most
     // until `retryAt` when no transfer is; which one woke it.
     DWORD Wait(Worker& worker, bool transferring, ULONGLONG retryAt);
@@ -265,124 +270,102 @@ bool ComPortDevice::System::Survives(DWORD error, ULONGLONG& retryAt) {
     return true;
 }
 
-void ComPortDevice::System::WriterMain() {
-    OVERLAPPED& io = writer.io;
-    // What the transfer under way sends: the queue itself may grow meanwhile and move.
-    std::string chunk;
-    bool writing = false;
+template <typename Begin, typename End>
+void ComPortDevice::System::Serve(Worker& worker, Begin begin, End end) {
+    bool busy = false;
     unsigned purgesAtStart = 0;
     ULONGLONG retryAt = 0;
     for (;;) {
         DWORD failure = ERROR_SUCCESS;
         {
+            // A transfer starts under the mutex: a purge finds it under way (and cancels it)
+            // or not yet begun.
             const std::lock_guard<std::mutex> lock(mutex);
             if (stopping || gone)
                 break;
-            if (!writing && !unsent.empty() && Now() >= retryAt) {
-                chunk.assign(unsent, 0, static_cast<std::size_t>(TAfComPort::OutBufSize));
-                purgesAtStart = writer.purges;
-                if (WriteFile(comm, chunk.data(), static_cast<DWORD>(chunk.size()), nullptr, &io) ||
-                    GetLastError() == ERROR_IO_PENDING)
-                    writing = true;
-                else
-                    failure = GetLastError();
+            if (!busy && Now() >= retryAt) {
+                purgesAtStart = worker.purges;
+                busy = begin(failure);
             }
         }
         if (failure != ERROR_SUCCESS && !Survives(failure, retryAt))
             break;
-        const DWORD woken = Wait(writer, writing, retryAt);
+        const DWORD woken = Wait(worker, busy, retryAt);
         if (woken == WAIT_FAILED) {
             // A worker that cannot wait any more cannot serve the line.
             LoseLine();
             break;
         }
         if (woken != WAIT_OBJECT_0 + 1)
-            continue; // woken, or time to try again
-        DWORD sent = 0;
-        const bool ok = GetOverlappedResult(comm, &io, &sent, FALSE);
+            continue; // woken (work, room, a purge, stop), or time to try again
+        DWORD done = 0;
+        const bool ok = GetOverlappedResult(comm, &worker.io, &done, FALSE);
         const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-        writing = false;
+        busy = false;
         {
-            // Bytes leave the queue only once the driver has taken them, so a dead line keeps
-            // them queued and the free room shrinks, as the send queue's owner expects.
             const std::lock_guard<std::mutex> lock(mutex);
-            if (purgesAtStart == writer.purges)
-                unsent.erase(0, std::min<std::size_t>(sent, unsent.size()));
+            end(done, purgesAtStart == worker.purges);
         }
-        if (!ok && error != ERROR_OPERATION_ABORTED && !Survives(error, retryAt))
+        // A transfer that ends having done nothing cannot happen with these time-outs while the
+        // line is there; if the driver does it anyway, it is not given the chance to spin.
+        const bool failed = ok ? done == 0 : error != ERROR_OPERATION_ABORTED;
+        if (failed && !Survives(error, retryAt))
             break;
     }
-    if (writing) {
-        CancelIoEx(comm, &io);
-        DWORD sent = 0;
-        GetOverlappedResult(comm, &io, &sent, TRUE);
+    if (busy) {
+        CancelIoEx(comm, &worker.io);
+        DWORD done = 0;
+        GetOverlappedResult(comm, &worker.io, &done, TRUE);
     }
 }
 
+void ComPortDevice::System::WriterMain() {
+    // What the transfer under way sends: the queue itself may grow meanwhile and move.
+    std::string chunk;
+    Serve(
+        writer,
+        [&](DWORD& failure) {
+            if (unsent.empty())
+                return false;
+            chunk.assign(unsent, 0, static_cast<std::size_t>(TAfComPort::OutBufSize));
+            if (WriteFile(comm, chunk.data(), static_cast<DWORD>(chunk.size()), nullptr,
+                          &writer.io) ||
+                GetLastError() == ERROR_IO_PENDING)
+                return true;
+            failure = GetLastError();
+            return false;
+        },
+        [&](DWORD sent, bool current) {
+            // Bytes leave the queue only once the driver has taken them, so a dead line keeps
+            // them queued and the free room shrinks, as the send queue's owner expects.
+            if (current)
+                unsent.erase(0, std::min<std::size_t>(sent, unsent.size()));
+        });
+}
+
 void ComPortDevice::System::ReaderMain() {
-    OVERLAPPED& io = reader.io;
     char chunk[ReadChunk];
-    bool reading = false;
-    unsigned purgesAtStart = 0;
-    ULONGLONG retryAt = 0;
-    for (;;) {
-        DWORD failure = ERROR_SUCCESS;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (stopping || gone)
-                break;
-            if (!reading && store.size() < ReceiveStoreLimit && Now() >= retryAt) {
-                purgesAtStart = reader.purges;
-                if (ReadFile(comm, chunk, ReadChunk, nullptr, &io) ||
-                    GetLastError() == ERROR_IO_PENDING)
-                    reading = true;
-                else
-                    failure = GetLastError();
-            }
-        }
-        if (failure != ERROR_SUCCESS && !Survives(failure, retryAt))
-            break;
-        const DWORD woken = Wait(reader, reading, retryAt);
-        if (woken == WAIT_FAILED) {
-            LoseLine();
-            break;
-        }
-        if (woken != WAIT_OBJECT_0 + 1)
-            continue; // woken (room in the store, a purge, stop), or time to try again
-        DWORD got = 0;
-        const bool ok = GetOverlappedResult(comm, &io, &got, FALSE);
-        const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-        reading = false;
-        bool tell = false;
-        {
+    Serve(
+        reader,
+        [&](DWORD& failure) {
+            if (store.size() >= ReceiveStoreLimit)
+                return false; // Read makes room and wakes the reader
+            if (ReadFile(comm, chunk, ReadChunk, nullptr, &reader.io) ||
+                GetLastError() == ERROR_IO_PENDING)
+                return true;
+            failure = GetLastError();
+            return false;
+        },
+        [&](DWORD got, bool current) {
             // What a read started before a purge brought came before the purge.
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (got > 0 && purgesAtStart == reader.purges) {
-                store.append(chunk, got);
-                fresh = true;
-                tell = !told;
-                told = true;
-            }
-        }
-        // Should the queue be full, the next arrival tells.
-        if (tell && !window->Post(ArrivedMessage, opening, 0)) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            told = false;
-        }
-        if (ok && got == 0) {
-            // An empty read cannot happen with these time-outs while the line is there; if
-            // the driver does it anyway, it is not given the chance to spin.
-            if (!Survives(ERROR_SUCCESS, retryAt))
-                break;
-        } else if (!ok && error != ERROR_OPERATION_ABORTED && !Survives(error, retryAt)) {
-            break;
-        }
-    }
-    if (reading) {
-        CancelIoEx(comm, &io);
-        DWORD got = 0;
-        GetOverlappedResult(comm, &io, &got, TRUE);
-    }
+            if (got == 0 || !current)
+                return;
+            store.append(chunk, got);
+            fresh = true;
+            // Should the queue be full, the next arrival tells.
+            if (!told)
+                told = window->Post(ArrivedMessage, opening, 0);
+        });
     if (gone) {
         // Let the device go now rather than when the user-interface thread next handles
         // messages: a replugged adapter can then take the same name at once.
