@@ -121,7 +121,6 @@ public:
     void TxComando(const std::string& text);
     void RichiediFirmware();
     void RichiediNumeroSeriale();
-    const DeviceLink& Link() const { return *link_; }
 
 private:
     void CreateControls();

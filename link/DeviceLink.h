@@ -42,8 +42,6 @@ public:
     State Current() const { return state_; }
     // The COM number of the link, connected or lost; 0 when there is none.
     int Port() const { return number_; }
-    // The search, for the ports it could not open.
-    const DeviceSearch& Search() const { return *search_; }
 
 private:
     int Finish(int found);
