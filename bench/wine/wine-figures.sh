@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Figures of the Windows console under Wine beside the Qt console on Linux, on one virtual
 # display: the size of the program, the time from starting it to its window, its resident memory
-# and its processor time over 10 s of an open, idle port, and the search with the keyboard on the
-# last of four ports against the floor its fixed waits set (100 ms + 200 ms a port).
+# and its processor time over 10 s of an open, idle port, the search with the keyboard on the
+# last of four ports against the floor its fixed waits set (100 ms + 200 ms a port), and the time
+# from Escape, with the keyboard connected, to the window gone and to the program's end.
 #   bench/wine/wine-figures.sh <Linux build folder> <Windows build folder>
 # The ports are keyboard emulators (kxr-sim) on pseudo-terminals: three silent, the last one
 # answering, mapped as COM21..COM24 for Wine and linked as com21..com24 for Linux.
@@ -91,6 +92,32 @@ measure() {
     printf '%-6s start to window %5d ms   search (k=4): 4th probe at the keyboard %5d ms, floor 700 ms, ratio %.3f   RSS %6d kB   CPU over 10 s idle %.2f s\n' \
         "$name" $((window - start)) $((reached - window)) "$(echo "($reached - $window) / 700" | bc -l)" \
         "$(rss_kb "$target")" "$(echo "($t1 - $t0) / $hz" | bc -l)"
+
+    # Escape, as the user presses it with the window in front (a click on an empty spot of
+    # the form first), the port open on the keyboard.
+    local wid escape gone ended
+    wid=$(xdotool search --name "^$caption\$" | head -1)
+    xdotool mousemove --window "$wid" 450 40 click 1
+    sleep 0.5
+    escape=$(now_ms)
+    xdotool key Escape
+    gone=""
+    ended=""
+    while [ -z "$gone" ] || [ -z "$ended" ]; do
+        if [ -z "$gone" ] && ! xdotool search --onlyvisible --name "^$caption\$" >/dev/null 2>&1; then
+            gone=$(now_ms)
+        fi
+        if [ -z "$ended" ] && ! kill -0 "$target" 2>/dev/null; then
+            ended=$(now_ms)
+        fi
+        if [ $(($(now_ms) - escape)) -gt 20000 ]; then
+            echo "$name: not ended 20 s after Escape"
+            break
+        fi
+        sleep 0.005
+    done
+    printf '%-6s Escape to window gone %5d ms, to the program'"'"'s end %5d ms\n' "$name" \
+        $((${gone:-0} - escape)) $((${ended:-0} - escape))
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     [ "$target" != "$pid" ] && kill "$target" 2>/dev/null || true
