@@ -154,8 +154,9 @@ void TAfComPort::Open() {
     const std::string opening = "Error opening " + com + " (" + *device + "): ";
     // Another program's plain open would let us in and mix our bytes into its line; only
     // programs that lock the device or open it exclusively keep QSerialPort out.
-    if (HeldByAnotherProcess(*device))
-        throw EAfComPortCoreError(opening + "in use by another program", Reason::InUse, *device);
+    if (const std::optional<PortHolder> holder = HolderOf(*device))
+        throw EAfComPortCoreError(opening + "in use by " + HolderText(*holder), Reason::InUse,
+                                  *device, holder);
     if (!MayOpen(*device))
         throw EAfComPortCoreError(opening + "permission denied", Reason::AccessDenied, *device);
 
