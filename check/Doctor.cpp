@@ -23,7 +23,7 @@ std::string PortFix(const kxr::EAfComPortCoreError& obstacle, const kxr::PortPro
                    std::to_string(holder->pid);
         return "close the program that has it open";
     case Reason::NoSuchDevice:
-        return "the device went away: plug it in again";
+        return "nothing answers to it now: plug the device in";
     default:
         return {};
     }

@@ -119,6 +119,23 @@ TEST_F(Doctor, NoKeyboardFails) {
     EXPECT_NE(run.out.find(" checks, 1 problem.\n"), std::string::npos) << run;
 }
 
+TEST_F(Doctor, ALinkThatLeadsNowhereFails) {
+    FixtureMachine();
+    Keyboard(1, TimedKeyboard::Identity());
+    env_.Link("com3", "/dev/kxr-unplugged");
+    const Run run = Check({"--doctor", "--quiet"});
+    EXPECT_EQ(run.status, 1) << run;
+    EXPECT_NE(run.out.find("\nFAIL  port links: " + env_.LinksFolder() +
+                           "/com3 leads to /dev/kxr-unplugged, which is no device now: COM3 "
+                           "opens nothing\n      fix: plug the device in, or rm " +
+                           env_.LinksFolder() + "/com3\n"),
+              std::string::npos)
+        << run;
+    // The port list has no device for COM3: the search does not try it, nor does the doctor.
+    EXPECT_EQ(run.out.find("COM3:"), std::string::npos) << run;
+    EXPECT_NE(run.out.find(" checks, 1 problem.\n"), std::string::npos) << run;
+}
+
 TEST_F(Doctor, ASnapFails) {
     FixtureMachine();
     Keyboard(1, TimedKeyboard::Identity());
