@@ -2,9 +2,13 @@
 
 #include <kxr/PortDevice.h>
 
-#include <setupapi.h>
 #include <vector>
+
+// setupapi.h needs the types of windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <setupapi.h>
+// clang-format on
 
 namespace kxr {
 
