@@ -120,6 +120,8 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             options.quiet = true;
         } else if (name == "--json") {
             options.json = true;
+        } else if (name == "--doctor") {
+            options.doctor = true;
         } else if (name == "--port") {
             options.port = Number(name, *value, kxr::FirstComNumber, kxr::LastComNumber);
         } else if (name == "--key") {
@@ -143,6 +145,11 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option '" + name + "'");
         }
     }
+
+    if (options.doctor && (!commands.empty() || !replies.empty() || !options.expectations.empty() ||
+                           !options.record.empty()))
+        throw std::invalid_argument("--doctor sends no command and checks nothing of the "
+                                    "keyboard's: it takes only --port, --json and --quiet");
 
     // The key may come after the commands: frames are made once every option is known.
     for (const std::string& command : commands) {
@@ -191,6 +198,8 @@ std::string CheckOptions::Usage() {
            "  --reply COMMAND=REPLY  check that COMMAND gets exactly REPLY (repeatable)\n"
            "  --record FILE.csv      append a row for this run (header when the file is new)\n"
            "  --json                 print one JSON object instead of the report\n"
+           "  --doctor               look at what keeps a port from the console on this\n"
+           "                         machine instead (exit status 0 when nothing does)\n"
            "  --quiet                no progress on standard error\n"
            "  --help, --version\n"
            "\n"

@@ -30,6 +30,7 @@ struct CheckOptions {
     std::vector<std::string> frames; // the commands, as they go on the line, in order
     std::vector<FieldExpectation> expectations;
     std::vector<ReplyExpectation> replies;
+    bool doctor = false; // --doctor: look at the machine instead of testing the keyboard
     bool help = false;
     bool version = false;
 

@@ -5,6 +5,8 @@
 #include "CheckReport.h"
 #include "CheckResult.h"
 #include "CsvRecord.h"
+#include "Doctor.h"
+#include "DoctorReport.h"
 #include "KeyboardCheck.h"
 #include "RecordFile.h"
 
@@ -41,6 +43,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Only the program's name: the toolkit behind the application object has options of its
+    // own that must not be taken from the check's.
+    kxr::Application->InitializeWithoutWindows(1, argv);
+
+    if (options.doctor) {
+        const DoctorResult result = Doctor(options, std::cerr).Run();
+        std::cout << (options.json ? DoctorReport::Json(result) : DoctorReport::Text(result))
+                  << std::flush;
+        return result.ExitStatus();
+    }
+
     // Before anything is sent: a run whose record cannot be kept is not worth making.
     std::optional<RecordFile> record;
     if (!options.record.empty()) {
@@ -51,9 +64,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Only the program's name: the toolkit behind the application object has options of its
-    // own that must not be taken from the check's.
-    kxr::Application->InitializeWithoutWindows(1, argv);
     const auto started = std::chrono::system_clock::now();
     CheckResult result;
     try {

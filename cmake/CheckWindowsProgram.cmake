@@ -2,7 +2,7 @@
 # every Windows has, and (with RESOURCES) carries its resources (icon and version).
 #   cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> [-DRESOURCES=ON] -P CheckWindowsProgram.cmake
 set(system_dlls ADVAPI32.DLL COMCTL32.DLL COMDLG32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL
-                OLE32.DLL SHELL32.DLL USER32.DLL WS2_32.DLL)
+                OLE32.DLL SETUPAPI.DLL SHELL32.DLL USER32.DLL WS2_32.DLL)
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)

@@ -9,6 +9,8 @@
 #include <kxr/AfComPort.h>
 #include <kxr/ComDevicePath.h>
 #include <kxr/Exceptions.h>
+#include <kxr/PortDevice.h>
+#include <kxr/PortProblem.h>
 #include <kxr/StringList.h>
 #include <kxr/SysUtils.h>
 
@@ -26,20 +28,11 @@ std::optional<int> DeviceSearch::PortNumber(const std::string& name) {
 }
 
 std::string DeviceSearch::UnopenedLine(int number, const EAfComPortCoreError& error) {
-    const std::string port = "COM" + IntToStr(number) + ": ";
-    switch (error.Why()) {
-    case EAfComPortCoreError::Reason::InUse:
-        return port + "in use by another program";
-    case EAfComPortCoreError::Reason::NoSuchDevice:
-        return port + "no such device";
-    case EAfComPortCoreError::Reason::AccessDenied: {
-        const std::string hint = AccessHint(error.Device());
-        return port + "permission denied" + (hint.empty() ? "" : "; " + hint);
-    }
-    case EAfComPortCoreError::Reason::Other:
-        break;
-    }
-    return port + error.Message();
+    // The device and what the system knows of it tell the user which port this is; what kept
+    // it, and what to do, on the same line.
+    const PortProblem problem = ProblemOf(error);
+    return PortText(number, error.Device()) + ": " + problem.what +
+           (problem.fix.empty() ? "" : "; " + problem.fix);
 }
 
 std::string DeviceSearch::NotFoundText() const {

@@ -38,6 +38,7 @@ TEST_P(CheckOptionsParse, GivesTheOptionsAndFrames) {
     EXPECT_EQ(got.frames, want.frames);
     EXPECT_EQ(got.help, want.help);
     EXPECT_EQ(got.version, want.version);
+    EXPECT_EQ(got.doctor, want.doctor);
     ASSERT_EQ(got.expectations.size(), want.expectations.size());
     for (std::size_t i = 0; i < got.expectations.size(); ++i) {
         EXPECT_EQ(got.expectations[i].field, want.expectations[i].field);
@@ -108,6 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The longest frame the port's send queue takes.
         ParseCase{{std::string(2046, 'x')},
                   [](CheckOptions& o) { o.frames = {"[" + std::string(2046, 'x') + "]"}; }},
+        ParseCase{{"--doctor", "--port", "3", "--json", "-q"},
+                  [](CheckOptions& o) {
+                      o.doctor = true;
+                      o.port = 3;
+                      o.json = true;
+                      o.quiet = true;
+                  }},
         ParseCase{{"--help"}, [](CheckOptions& o) { o.help = true; }},
         ParseCase{{"-h"}, [](CheckOptions& o) { o.help = true; }},
         ParseCase{{"--version"}, [](CheckOptions& o) { o.version = true; }}));
@@ -157,6 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--record", ""}, "--record needs a file name"},
         UsageCase{{"--json=yes"}, "--json takes no value"},
         UsageCase{{""}, "an empty command sends nothing"},
+        // The doctor looks at the machine; a check of the keyboard would go unmade.
+        UsageCase{{"--doctor", "Led+Al"}, "--doctor sends no command"},
+        UsageCase{{"--expect", "model=KXR38", "--doctor"}, "--doctor sends no command"},
+        UsageCase{{"Led+Al", "--reply", "Led+Al=[Ok]", "--doctor"}, "--doctor sends no command"},
+        UsageCase{{"--doctor", "--record", "x.csv"}, "it takes only --port, --json and --quiet"},
+        UsageCase{{"--doctor=1"}, "--doctor takes no value"},
         UsageCase{{"Led+Al", std::string(2047, 'x')},
                   "a command of 2049 bytes does not fit the port's send queue of 2048"}));
 
@@ -165,7 +179,7 @@ TEST(CheckOptionsUsageText, NamesEveryOptionAndEveryExitStatus) {
     EXPECT_EQ(usage.rfind("Usage: kxr-check [options] [COMMAND...]\n", 0), 0u);
     for (const char* option :
          {"--port N", "--key N", "--wait MS", "--expect FIELD=VALUE", "--reply COMMAND=REPLY",
-          "--record FILE.csv", "--json", "--quiet", "--help", "--version"})
+          "--record FILE.csv", "--json", "--quiet", "--doctor", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     for (const char* status :
          {"0 every check", "1 a check", "2 bad usage", "3 no keyboard", "4 the port was lost"})

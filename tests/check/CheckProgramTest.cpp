@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,7 +235,8 @@ TEST_F(CheckProgram, APortHeldByAnotherProgramIsNamedAndLeftAlone) {
     DeviceHolder other(SimDevice(2));
     const Run run = Check({"Led+Al"});
     EXPECT_EQ(run.status, 3) << run;
-    EXPECT_EQ(run.err, "Testing COM2...\n" + kNotFound + "\n\nCOM2: in use by another program\n")
+    EXPECT_EQ(run.err, "Testing COM2...\n" + kNotFound + "\n\nCOM2: " + SimDevice(2) +
+                           ": in use by sleep (pid " + std::to_string(other.Pid()) + ")\n")
         << run;
     sim.Gather(100ms);
     EXPECT_EQ(sim.Count("rx "), 0) << sim.Output();
@@ -246,25 +248,32 @@ TEST_F(CheckProgram, APortTheUserMayNotOpenIsNamedWithWhatToDo) {
     struct stat st {};
     ASSERT_EQ(::stat(device.c_str(), &st), 0);
     Run run;
+    std::string hint;
     if (::geteuid() == 0) {
         // Root opens every device: the check runs as a user without rights to it, whose
-        // links folder it is.
+        // links folder it is, and in none of its groups, whose members may open it.
         for (const std::string& mine : {env_.RuntimeDir(), env_.LinksFolder()})
             ASSERT_EQ(::chown(mine.c_str(), 65534, 65534), 0) << mine;
-        ASSERT_NE(st.st_mode & 0777, 0666u) << "a line open to everyone";
+        ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+        ASSERT_NE(st.st_gid, 65534u);
         run = RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
                                               CheckBinary(), "Led+Al"});
+        const group* owner = ::getgrgid(st.st_gid);
+        ASSERT_NE(owner, nullptr);
+        const std::string name = owner->gr_name;
+        hint = "join the group " + name + " that owns " + device + " (sudo usermod -a -G " + name +
+               " $USER) and log in again";
     } else {
+        // The user's own line, shut even to its owner.
         ASSERT_EQ(::chmod(device.c_str(), 0), 0);
         run = Check({"Led+Al"});
+        hint = "let yourself in: chmod u+rw " + device;
     }
     EXPECT_EQ(run.status, 3) << run;
-    EXPECT_NE(run.err.find(kNotFound + "\n\nCOM1: permission denied; join the group "),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(kNotFound + "\n\nCOM1: " + device + ": permission denied; " + hint + "\n"),
+        std::string::npos)
         << run;
-    EXPECT_NE(run.err.find(" that owns " + device + " (sudo usermod -a -G "), std::string::npos)
-        << run;
-    EXPECT_NE(run.err.find("and log in again\n"), std::string::npos) << run;
     EXPECT_EQ(keyboard.Received(), "");
 }
 

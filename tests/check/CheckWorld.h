@@ -34,7 +34,9 @@ protected:
     }
     Run RunProgram(const std::string& program, const std::vector<std::string>& args,
                    std::chrono::seconds limit = std::chrono::seconds(60)) {
-        ChildProcess check(program, args, env_.Env(), ChildProcess::Errors::Apart);
+        ChildProcess::Env env = env_.Env();
+        env.insert(moreEnv_.begin(), moreEnv_.end());
+        ChildProcess check(program, args, env, ChildProcess::Errors::Apart);
         Run run;
         run.status = check.WaitForExit(limit);
         if (run.status < 0)
@@ -72,6 +74,8 @@ protected:
     Pty& Line(std::size_t index) { return *lines_.at(index); }
 
     E2eEnvironment env_;
+    // Variables that the programs run by Check and RunProgram get besides env_'s.
+    ChildProcess::Env moreEnv_;
     std::vector<std::unique_ptr<Pty>> lines_;
     // Stop before their lines close.
     std::vector<std::unique_ptr<TimedKeyboard>> keyboards_;

@@ -5,6 +5,7 @@
 #include "DeviceExchange.h"
 #include "DeviceHolder.h"
 #include "DeviceSearch.h"
+#include "FakeSystem.h"
 #include "MappedPorts.h"
 #include "RecordingScreen.h"
 #include "UiDriver.h"
@@ -198,9 +199,9 @@ TEST_F(DeviceLinkTest, PortsThatCouldNotBeOpenedAreNamedAfterTheNotFoundMessage)
     EXPECT_EQ(Search(), -1);
     EXPECT_EQ(held.Received(), "");
     EXPECT_EQ(screen.notFound,
-              std::vector<std::string>{kNotFound + "\r\n\r\n"
-                                                   "COM2: in use by another program\r\n"
-                                                   "COM3: no such device"});
+              std::vector<std::string>{kNotFound + "\r\n\r\nCOM2: " + ports.Device(2) +
+                                       ": in use by sleep (pid " + std::to_string(other.Pid()) +
+                                       ")\r\nCOM3: no such device"});
 }
 
 TEST_F(DeviceLinkTest, WhenEveryPortOpenedTheMessageIsTheThreeLinesAlone) {
@@ -219,9 +220,10 @@ TEST_F(DeviceLinkTest, APortTheUserMayNotOpenIsNamedWithWhatToDo) {
     EXPECT_EQ(Search(), -1);
     ASSERT_EQ(screen.notFound.size(), 1u);
     const std::string& text = screen.notFound.front();
-    EXPECT_NE(text.find("\r\n\r\nCOM4: permission denied; join the group "), std::string::npos)
+    EXPECT_NE(text.find("\r\n\r\nCOM4: " + ports.Device(4) +
+                        ": permission denied; let yourself in: chmod u+rw " + ports.Device(4)),
+              std::string::npos)
         << text;
-    EXPECT_NE(text.find("and log in again"), std::string::npos) << text;
 }
 
 TEST_F(DeviceLinkTest, AfterTheNotFoundMessageTheLastPortOpenedStaysOpen) {
@@ -301,30 +303,36 @@ TEST_F(DeviceLinkTest, ALostLineMakesTheLinkLostAndWithoutRecoveryNothingIsProbe
     EXPECT_EQ(screen.statuses.back(), "KXR lost on COM3");
 }
 
-TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOn) {
-    // A pseudo-terminal's device belongs to a group, as a serial adapter's does.
-    Pty line;
+TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOnAfterTheDevice) {
+    // A machine with a USB serial adapter and nothing else: no user, no service.
+    FakeSystem system;
+    system.UsbSerial("ttyUSB0", {"1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A50"});
+    const std::string adapter = "COM3: /dev/ttyUSB0, FTDI FT232R USB UART (0403:6001, serial A50)";
     using Reason = EAfComPortCoreError::Reason;
     const struct {
         Reason reason;
         std::string device;
+        std::optional<PortHolder> holder;
         std::string line;
     } cases[] = {
-        {Reason::InUse, "/dev/ttyUSB0", "COM3: in use by another program"},
-        {Reason::NoSuchDevice, "", "COM3: no such device"},
-        {Reason::Other, "/dev/ttyUSB0", "COM3: Error opening COM3: odd"},
+        {Reason::InUse, "/dev/ttyUSB0", PortHolder{4711, "minicom"},
+         adapter + ": in use by minicom (pid 4711)"},
+        {Reason::InUse, "/dev/ttyUSB0", std::nullopt, adapter + ": in use by another program"},
+        {Reason::InUse, "/dev/ttyUSB0", PortHolder{812, "ModemManager"},
+         adapter + ": in use by ModemManager (pid 812); ModemManager tries each new port as a "
+                   "modem for about ten seconds: search again then; to keep it away for good, "
+                   "install the udev rule that kxr-check --doctor prints"},
+        {Reason::NoSuchDevice, "", std::nullopt, "COM3: no such device"},
+        {Reason::NoSuchDevice, "/dev/ttyUSB1", std::nullopt, "COM3: /dev/ttyUSB1: no such device"},
+        {Reason::AccessDenied, "/dev/ttyUSB1", std::nullopt,
+         "COM3: /dev/ttyUSB1: permission denied"},
+        {Reason::Other, "/dev/ttyUSB0", std::nullopt, adapter + ": Error opening COM3: odd"},
     };
     for (const auto& c : cases) {
         const EAfComPortCoreError error(c.reason == Reason::Other ? "Error opening COM3: odd" : "x",
-                                        c.reason, c.device);
+                                        c.reason, c.device, c.holder);
         EXPECT_EQ(DeviceSearch::UnopenedLine(3, error), c.line);
     }
-    const std::string denied = DeviceSearch::UnopenedLine(
-        12, EAfComPortCoreError("x", Reason::AccessDenied, line.SlavePath()));
-    EXPECT_EQ(denied.rfind("COM12: permission denied; join the group ", 0), 0u) << denied;
-    EXPECT_NE(denied.find(" that owns " + line.SlavePath() + " (sudo usermod -a -G "),
-              std::string::npos)
-        << denied;
 }
 
 } // namespace

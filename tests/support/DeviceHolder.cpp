@@ -10,14 +10,14 @@
 #include <thread>
 #include <unistd.h>
 
-DeviceHolder::DeviceHolder(const std::string& device) {
+DeviceHolder::DeviceHolder(const std::string& device, const std::string& program) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, device.c_str(), O_RDWR | O_NOCTTY, 0);
-    char sleep[] = "sleep";
+    std::string name = program;
     char forever[] = "600";
-    char* argv[] = {sleep, forever, nullptr};
-    const int failed = posix_spawnp(&pid_, "sleep", &actions, nullptr, argv, environ);
+    char* argv[] = {name.data(), forever, nullptr};
+    const int failed = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
         throw std::runtime_error("cannot start a process to hold " + device);

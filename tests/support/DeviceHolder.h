@@ -5,13 +5,16 @@
 
 // Another program that holds a device open with a plain open, as a terminal program or a second
 // console would: a child process with the device as its standard input, for as long as this
-// object lives.
+// object lives. The program is sleep, or the one at `program` (which must take sleep's
+// argument: a link to sleep under another name).
 class DeviceHolder {
 public:
-    explicit DeviceHolder(const std::string& device);
+    explicit DeviceHolder(const std::string& device, const std::string& program = "sleep");
     ~DeviceHolder();
     DeviceHolder(const DeviceHolder&) = delete;
     DeviceHolder& operator=(const DeviceHolder&) = delete;
+
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <kxr/PortHolder.h>
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -37,8 +40,9 @@ public:
     using Exception::Exception;
 };
 
-// Opening or setting up a serial port failed. Why, in the terms a user can act on, and the
-// device that was tried (empty when the number leads to none).
+// Opening or setting up a serial port failed. Why, in the terms a user can act on, the device
+// that was tried (empty when the number leads to none) and, for a port in use, the program that
+// holds it when the system tells.
 class EAfComPortCoreError : public Exception {
 public:
     enum class Reason {
@@ -49,15 +53,19 @@ public:
     };
 
     explicit EAfComPortCoreError(const std::string& message, Reason reason = Reason::Other,
-                                 std::string device = {})
-        : Exception(message), reason_(reason), device_(std::move(device)) {}
+                                 std::string device = {},
+                                 std::optional<PortHolder> holder = std::nullopt)
+        : Exception(message), reason_(reason), device_(std::move(device)),
+          holder_(std::move(holder)) {}
 
     Reason Why() const { return reason_; }
     const std::string& Device() const { return device_; }
+    const std::optional<PortHolder>& Holder() const { return holder_; }
 
 private:
     Reason reason_;
     std::string device_;
+    std::optional<PortHolder> holder_;
 };
 
 } // namespace kxr

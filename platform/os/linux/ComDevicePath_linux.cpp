@@ -1,4 +1,4 @@
-#include "DeviceUse_linux.h"
+#include "GroupAccess_linux.h"
 #include "PortMap_linux.h"
 
 #include <kxr/ComDevicePath.h>
@@ -11,13 +11,8 @@ std::optional<std::string> ComDevicePath(int number) {
 }
 
 std::string AccessHint(const std::string& device) {
-    const std::string group = OwningGroup(device);
-    if (group.empty())
-        return {};
-    // Serial devices belong to a group (dialout on Debian, uucp elsewhere) whose members may
-    // use them; a new membership counts from the next login.
-    return "join the group " + group + " that owns " + device + " (sudo usermod -a -G " + group +
-           " $USER) and log in again";
+    const GroupAccess::Facts facts = GroupAccess::Read(device);
+    return GroupAccess::Fix(device, facts, GroupAccess::Judge(facts));
 }
 
 } // namespace kxr

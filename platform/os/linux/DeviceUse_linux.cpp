@@ -1,12 +1,14 @@
 #include "DeviceUse_linux.h"
 
 #include "Paths_linux.h"
+#include "ProcessList_linux.h"
+
+#include <kxr/PortHolder.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <grp.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +26,7 @@ using os::AllDigits;
 
 // The index of the pseudo-terminal whose master side descriptor `fd` of `pid` is, or -1.
 int MasterIndex(const std::string& pid, const char* fd) {
-    std::ifstream info("/proc/" + pid + "/fdinfo/" + fd);
+    std::ifstream info(os::SystemPath("/proc/" + pid + "/fdinfo/" + fd));
     std::string line;
     while (std::getline(info, line)) {
         if (line.rfind("tty-index:", 0) == 0)
@@ -38,7 +40,7 @@ int MasterIndex(const std::string& pid, const char* fd) {
 // the line stays up between users, as the keyboard emulator does). `masters` is the device
 // number of the pseudo-terminal multiplexer, whose descriptors are the master sides.
 bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex, dev_t masters) {
-    const std::string fds = "/proc/" + pid + "/fd";
+    const std::string fds = os::SystemPath("/proc/" + pid + "/fd");
     DIR* dir = ::opendir(fds.c_str());
     if (!dir)
         return false; // gone, or not ours to look at
@@ -78,42 +80,27 @@ int PtyIndex(const std::string& device) {
 
 } // namespace
 
-bool HeldByAnotherProcess(const std::string& device) {
+std::optional<PortHolder> HolderOf(const std::string& device) {
     struct stat target {};
-    if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
-        return false;
+    // A fixture's device may be a plain file; the machine's are character devices.
+    if (::stat(os::SystemPath(device).c_str(), &target) != 0 || S_ISDIR(target.st_mode))
+        return std::nullopt;
     const int ptyIndex = PtyIndex(device);
     struct stat multiplexer {};
-    const dev_t masters = ::stat("/dev/ptmx", &multiplexer) == 0 ? multiplexer.st_rdev : 0;
-    const std::string self = std::to_string(::getpid());
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return false;
-    bool held = false;
-    while (dirent* entry = ::readdir(proc)) {
-        if (!AllDigits(entry->d_name) || self == entry->d_name)
-            continue;
-        if (ProcessUses(entry->d_name, target, ptyIndex, masters)) {
-            held = true;
-            break;
-        }
+    const dev_t masters =
+        ::stat(os::SystemPath("/dev/ptmx").c_str(), &multiplexer) == 0 ? multiplexer.st_rdev : 0;
+    const int self = ::getpid();
+    for (const int pid : ProcessIds()) {
+        if (pid != self && ProcessUses(std::to_string(pid), target, ptyIndex, masters))
+            return PortHolder{pid, ProcessName(pid)};
     }
-    ::closedir(proc);
-    return held;
+    return std::nullopt;
 }
 
 bool MayOpen(const std::string& device) {
     // Only a refusal counts here; a device that is not there is the open's to report.
-    return ::access(device.c_str(), R_OK | W_OK) == 0 || (errno != EACCES && errno != EPERM);
-}
-
-std::string OwningGroup(const std::string& device) {
-    struct stat st {};
-    if (::stat(device.c_str(), &st) != 0)
-        return {};
-    if (const group* g = ::getgrgid(st.st_gid))
-        return g->gr_name;
-    return std::to_string(st.st_gid);
+    return ::access(os::SystemPath(device).c_str(), R_OK | W_OK) == 0 ||
+           (errno != EACCES && errno != EPERM);
 }
 
 } // namespace kxr

@@ -68,15 +68,6 @@ SortKey KeyOf(const std::string& path) {
     return key;
 }
 
-// Where XDG_RUNTIME_DIR is unset the folder lies in the shared /tmp, where anyone could have
-// made it first and filled it with links to terminals of their own: only a folder of ours that
-// others cannot write is read.
-bool TrustedFolder(const std::string& folder) {
-    struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           !(st.st_mode & S_IWOTH);
-}
-
 } // namespace
 
 std::optional<int> PortMap::LinkNumber(std::string_view entryName) {
@@ -124,34 +115,58 @@ std::map<int, std::string> PortMap::AssignNumbers(const std::map<int, std::strin
     return devices;
 }
 
-PortMap PortMap::Build(const std::string& linksFolder, const std::vector<std::string>& detected) {
-    // Entries by name, so that of two links for one number (com1 and COM1) the same one wins
-    // every time.
-    std::vector<std::pair<int, std::string>> links;
-    DIR* dir = TrustedFolder(linksFolder) ? ::opendir(linksFolder.c_str()) : nullptr;
-    if (dir) {
-        while (dirent* entry = ::readdir(dir)) {
-            if (auto n = LinkNumber(entry->d_name))
-                links.emplace_back(*n, entry->d_name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(links.begin(), links.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
+PortMap::FolderState PortMap::LinksFolderState(const std::string& folder) {
+    // Where XDG_RUNTIME_DIR is unset the folder lies in the shared /tmp, where anyone could have
+    // made it first and filled it with links to terminals of their own: only a folder of ours
+    // that others cannot write is read.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        return FolderState::Missing;
+    if (!S_ISDIR(st.st_mode))
+        return FolderState::NotAFolder;
+    if (st.st_uid != ::geteuid())
+        return FolderState::NotOurs;
+    if (st.st_mode & S_IWOTH)
+        return FolderState::OthersMayWrite;
+    return FolderState::Usable;
+}
 
+std::vector<PortMap::Link> PortMap::Links(const std::string& folder) {
+    std::vector<Link> links;
+    DIR* dir =
+        LinksFolderState(folder) == FolderState::Usable ? ::opendir(folder.c_str()) : nullptr;
+    if (!dir)
+        return links;
+    while (dirent* entry = ::readdir(dir)) {
+        const auto number = LinkNumber(entry->d_name);
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st {};
+        if (!number || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            continue;
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        target.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+        const bool device = ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+        links.push_back({*number, entry->d_name, target, device});
+    }
+    ::closedir(dir);
+    // By name, so that of two links for one number (com1 and COM1) the same one wins every
+    // time.
+    std::sort(links.begin(), links.end(),
+              [](const Link& a, const Link& b) { return a.name < b.name; });
+    return links;
+}
+
+PortMap PortMap::Build(const std::string& linksFolder, const std::vector<std::string>& detected) {
     std::set<int> reserved;
     std::map<int, std::string> linked;
     std::set<std::string> linkedDevices;
-    for (const auto& [number, name] : links) {
-        const std::string path = linksFolder + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    for (const Link& link : Links(linksFolder)) {
+        reserved.insert(link.number);
+        if (!link.device || linked.count(link.number))
             continue;
-        reserved.insert(number);
-        if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || linked.count(number))
-            continue;
-        const std::string device = Canonical(path);
-        linked[number] = device;
+        const std::string device = Canonical(linksFolder + "/" + link.name);
+        linked[link.number] = device;
         linkedDevices.insert(device);
     }
 

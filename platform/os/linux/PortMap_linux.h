@@ -27,6 +27,20 @@ public:
     // there.
     static std::string LinksFolder();
 
+    // Whether a links folder is read: only one of ours that others cannot write.
+    enum class FolderState { Missing, Usable, NotAFolder, NotOurs, OthersMayWrite };
+    static FolderState LinksFolderState(const std::string& folder);
+    // An entry of a links folder that reserves a COM number.
+    struct Link {
+        int number;
+        std::string name;   // com3, COM3...
+        std::string target; // where it leads, as written
+        bool device;        // it leads to a character device
+    };
+    // The folder's links, by entry name (of two for one number, the first counts); none when
+    // the folder is not usable.
+    static std::vector<Link> Links(const std::string& folder);
+
     // The map as the system stands now.
     static PortMap Current();
     // The map that the port list was last read from (the Linux registry notes each one it

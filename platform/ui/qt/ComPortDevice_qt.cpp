@@ -106,8 +106,9 @@ void ComPortDevice::Open(const std::string& path, const std::string& where, unsi
     using Reason = EAfComPortCoreError::Reason;
     // Another program's plain open would let us in and mix our bytes into its line; only
     // programs that lock the device or open it exclusively keep QSerialPort out.
-    if (HeldByAnotherProcess(path))
-        throw EAfComPortCoreError(failed + "in use by another program", Reason::InUse, path);
+    if (const std::optional<PortHolder> holder = HolderOf(path))
+        throw EAfComPortCoreError(failed + "in use by " + HolderText(*holder), Reason::InUse, path,
+                                  holder);
     if (!MayOpen(path))
         throw EAfComPortCoreError(failed + "permission denied", Reason::AccessDenied, path);
 

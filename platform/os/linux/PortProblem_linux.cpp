@@ -1,0 +1,42 @@
+#include "DeviceUse_linux.h"
+#include "Paths_linux.h"
+#include "ProcessList_linux.h"
+#include "SerialServices_linux.h"
+
+#include <kxr/ComDevicePath.h>
+#include <kxr/PortProblem.h>
+
+#include <sys/stat.h>
+
+namespace kxr {
+
+std::optional<EAfComPortCoreError> PortObstacle(int number) {
+    using Reason = EAfComPortCoreError::Reason;
+    const std::string com = "COM" + std::to_string(number);
+    const std::optional<std::string> device = ComDevicePath(number);
+    if (!device)
+        return EAfComPortCoreError("Port " + com + " does not exist", Reason::NoSuchDevice);
+    const std::string opening = "Error opening " + com + " (" + *device + "): ";
+    struct stat st {};
+    if (::stat(os::SystemPath(*device).c_str(), &st) != 0)
+        return EAfComPortCoreError(opening + "no such device", Reason::NoSuchDevice, *device);
+    if (const std::optional<PortHolder> holder = HolderOf(*device))
+        return EAfComPortCoreError(opening + "in use by " + HolderText(*holder), Reason::InUse,
+                                   *device, holder);
+    if (!MayOpen(*device))
+        return EAfComPortCoreError(opening + "permission denied", Reason::AccessDenied, *device);
+    return std::nullopt;
+}
+
+std::string InUseAdvice(const std::optional<PortHolder>& holder) {
+    if (holder && holder->program == services::Brltty)
+        return services::BrlttyFix;
+    // ModemManager runs as root: a user does not see what it holds, only that it runs.
+    if (holder ? holder->program == services::ModemManager
+               : RunningProcess(services::ModemManager).has_value())
+        return (holder ? "" : "ModemManager is running and may be the one; ") +
+               services::ModemManagerFix;
+    return {};
+}
+
+} // namespace kxr

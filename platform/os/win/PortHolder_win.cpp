@@ -1,0 +1,11 @@
+#include <kxr/PortHolder.h>
+
+namespace kxr {
+
+// Windows opens a COM port for one program at a time and tells the next one only that it is
+// refused, not who has it (that would take walking every process's handles).
+std::optional<PortHolder> HolderOf(const std::string&) {
+    return std::nullopt;
+}
+
+} // namespace kxr
