@@ -35,11 +35,11 @@ void Run(const std::uint8_t* data, std::size_t size) {
         expected.push_back(identity.shown ? ShownText(*identity.shown) : "");
     expected.push_back(result.ResultWord());
     Require(ReadCsvRecord(row) == expected,
-            "the row reads back as its seven fields: '" + Printable(row) + "'");
+            [&] { return "the row reads back as its seven fields: '" + Printable(row) + "'"; });
 
     Require(ReadCsvRecord("port," + CsvRecord::Field(loose) + "\n") ==
                 std::vector<std::string>{"port", loose},
-            "a quoted field reads back as itself: '" + Printable(loose) + "'");
+            [&] { return "a quoted field reads back as itself: '" + Printable(loose) + "'"; });
     Require(ReadCsvRecord(CsvRecord::Header()) == std::vector<std::string>{"time", "port", "model",
                                                                            "firmware", "date",
                                                                            "serial", "result"},

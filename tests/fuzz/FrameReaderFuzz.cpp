@@ -70,16 +70,18 @@ void Run(const std::uint8_t* data, std::size_t size) {
         bytes.push_back(std::string_view(stream).substr(i, 1));
 
     const Reading whole = Read({stream});
-    const std::string shown = " for '" + Printable(stream.substr(0, 200)) + "'";
-    Require(Read(pieces) == whole, "the pieces read as the whole stream" + shown);
-    Require(Read(bytes) == whole, "byte by byte reads as the whole stream" + shown);
-    Require(whole.frames == ReferenceFrames(stream),
-            "the frames are the bracketed bodies without brackets inside" + shown);
+    const auto shown = [&] { return " for '" + Printable(stream.substr(0, 200)) + "'"; };
+    Require(Read(pieces) == whole, [&] { return "the pieces read as the whole stream" + shown(); });
+    Require(Read(bytes) == whole,
+            [&] { return "byte by byte reads as the whole stream" + shown(); });
+    Require(whole.frames == ReferenceFrames(stream), [&] {
+        return "the frames are the bracketed bodies without brackets inside" + shown();
+    });
     std::size_t accounted = whole.skipped;
     for (const std::string& frame : whole.frames)
         accounted += frame.size() + 2;
     Require(whole.inFrame ? accounted < stream.size() : accounted == stream.size(),
-            "every byte is in a frame, skipped or in the open frame" + shown);
+            [&] { return "every byte is in a frame, skipped or in the open frame" + shown(); });
 }
 
 const FuzzTarget kTarget{"frame-reader", Run};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,3 +42,12 @@ struct PropertyBroken {
 
 // Bytes in a message: printable ASCII as is, anything else as \xNN.
 std::string Printable(std::string_view bytes);
+
+// Require with a message made only when the property is broken: the checks run millions of
+// times, and most messages show the input.
+template <typename Describe>
+requires std::invocable<Describe>
+void Require(bool holds, Describe&& describe) {
+    if (!holds)
+        Require(false, std::string(describe()));
+}

@@ -30,7 +30,8 @@ std::optional<std::string> Bytes(const JsonValue& value) {
 }
 
 void RequireText(const JsonValue& value, const std::string& bytes, const std::string& what) {
-    Require(Bytes(value) == bytes, what + " reads back as the bytes '" + Printable(bytes) + "'");
+    Require(Bytes(value) == bytes,
+            [&] { return what + " reads back as the bytes '" + Printable(bytes) + "'"; });
 }
 
 void RequireOptionalText(const JsonValue& value, const std::optional<std::string>& bytes,
@@ -38,7 +39,7 @@ void RequireOptionalText(const JsonValue& value, const std::optional<std::string
     if (bytes)
         RequireText(value, *bytes, what);
     else
-        Require(value.IsNull(), what + " is null");
+        Require(value.IsNull(), [&] { return what + " is null"; });
 }
 
 void CheckOutput(const std::string& text) {
@@ -47,9 +48,10 @@ void CheckOutput(const std::string& text) {
     Require(characters.has_value(), "the output is well-formed UTF-8");
     for (std::size_t i = 0; i + 1 < characters->size(); ++i) {
         const char16_t c = (*characters)[i];
-        Require(c >= 0x20 && !(c >= 0x7F && c <= 0x9F),
-                "no raw control character in the output, found U+" + std::to_string(c) + " at " +
-                    std::to_string(i));
+        Require(c >= 0x20 && !(c >= 0x7F && c <= 0x9F), [&] {
+            return "no raw control character in the output, found U+" + std::to_string(c) + " at " +
+                   std::to_string(i);
+        });
     }
 }
 
@@ -63,7 +65,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
     try {
         json = JsonValue::Parse(text);
     } catch (const std::exception& e) {
-        Require(false, std::string("the output is JSON: ") + e.what() + " in " + Printable(text));
+        Require(false, [&] {
+            return std::string("the output is JSON: ") + e.what() + " in " + Printable(text);
+        });
     }
     try {
         if (result.Found())
@@ -103,9 +107,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
         RequireOptionalText(json["error"], error.empty() ? std::nullopt : std::optional(error),
                             "error");
     } catch (const std::runtime_error& e) {
-        Require(false, std::string("the object holds every member: ") + e.what());
+        Require(false, [&] { return std::string("the object holds every member: ") + e.what(); });
     } catch (const std::out_of_range& e) {
-        Require(false, std::string("the arrays hold every entry: ") + e.what());
+        Require(false, [&] { return std::string("the arrays hold every entry: ") + e.what(); });
     }
 }
 

@@ -72,17 +72,21 @@ bool IsControl(char16_t c) {
 void CheckShown(const std::string& bytes, LineBreaks lineBreaks) {
     const std::u16string received = AnsiToUnicode(bytes);
     const std::u16string shown = MarkControlCharacters(received, lineBreaks);
-    const std::string what =
-        std::string(lineBreaks == LineBreaks::Keep ? " (line breaks kept)" : " (on one line)") +
-        " for '" + Printable(bytes) + "'";
+    const auto what = [&] {
+        return std::string(lineBreaks == LineBreaks::Keep ? " (line breaks kept)"
+                                                          : " (on one line)") +
+               " for '" + Printable(bytes) + "'";
+    };
     const std::optional<std::u16string> read = ReadBack(shown);
-    Require(read.has_value(), "every marker is whole and names a control" + what);
-    Require(UnicodeToAnsi(*read) == bytes, "the shown text reads back to the bytes" + what);
+    Require(read.has_value(), [&] { return "every marker is whole and names a control" + what(); });
+    Require(UnicodeToAnsi(*read) == bytes,
+            [&] { return "the shown text reads back to the bytes" + what(); });
     for (const char16_t c : shown) {
-        Require(c < 0xD800 || c > 0xDFFF, "no surrogate in the shown text" + what);
+        Require(c < 0xD800 || c > 0xDFFF,
+                [&] { return "no surrogate in the shown text" + what(); });
         const bool kept =
             lineBreaks == LineBreaks::Keep && (c == u'\r' || c == u'\n' || c == u'\t');
-        Require(!IsControl(c) || kept, "no control character is left" + what);
+        Require(!IsControl(c) || kept, [&] { return "no control character is left" + what(); });
     }
 }
 
@@ -94,9 +98,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
     const std::string utf8 = ShownText(bytes);
     const std::optional<std::u16string> decoded = ReadUtf8(utf8);
     Require(decoded.has_value(),
-            "kxr-check shows well-formed UTF-8 for '" + Printable(bytes) + "'");
-    Require(*decoded == MarkControlCharacters(AnsiToUnicode(bytes), LineBreaks::Mark),
-            "kxr-check shows the same text as a label for '" + Printable(bytes) + "'");
+            [&] { return "kxr-check shows well-formed UTF-8 for '" + Printable(bytes) + "'"; });
+    Require(*decoded == MarkControlCharacters(AnsiToUnicode(bytes), LineBreaks::Mark), [&] {
+        return "kxr-check shows the same text as a label for '" + Printable(bytes) + "'";
+    });
 }
 
 const FuzzTarget kTarget{"markers", Run};

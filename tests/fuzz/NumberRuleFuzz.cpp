@@ -86,21 +86,24 @@ std::optional<int> ReferenceLinkNumber(std::string_view name) {
 }
 
 void CheckName(const std::string& name) {
-    const std::string shown = "'" + Printable(name) + "'";
+    const auto shown = [&] { return "'" + Printable(name) + "'"; };
     std::optional<int> value;
     try {
         value = StrToInt(name);
     } catch (const EConvertError& e) {
-        Require(e.Message() == "'" + name + "' is not a valid integer value",
-                "the refusal names the text: " + shown + " gave " + Printable(e.Message()));
+        Require(e.Message() == "'" + name + "' is not a valid integer value", [&] {
+            return "the refusal names the text: " + shown() + " gave " + Printable(e.Message());
+        });
     }
-    Require(value == ReferenceStrToInt(name), "StrToInt follows the number rule for " + shown +
-                                                  ": got " +
-                                                  (value ? std::to_string(*value) : "a refusal"));
+    Require(value == ReferenceStrToInt(name), [&] {
+        return "StrToInt follows the number rule for " + shown() + ": got " +
+               (value ? std::to_string(*value) : "a refusal");
+    });
     Require(DeviceSearch::PortNumber(name) == ReferencePortNumber(name),
-            "PortNumber reads characters 4 to 6 of " + shown);
-    Require(PortMap::LinkNumber(name) == ReferenceLinkNumber(name),
-            "LinkNumber takes comN with N a COM number, no leading zero: " + shown);
+            [&] { return "PortNumber reads characters 4 to 6 of " + shown(); });
+    Require(PortMap::LinkNumber(name) == ReferenceLinkNumber(name), [&] {
+        return "LinkNumber takes comN with N a COM number, no leading zero: " + shown();
+    });
 }
 
 // The registry and the version answer are process-wide: set for one input, then put back.
@@ -141,8 +144,10 @@ void CheckPortsToTry(const std::vector<std::string>& names) {
         bool given = false;
         for (const std::string& name : names)
             given = given || name.substr(0, name.find('\0')) == listed[i];
-        Require(given, "the port list holds only names put in the registry: '" +
-                           Printable(listed[i]) + "'");
+        Require(given, [&] {
+            return "the port list holds only names put in the registry: '" + Printable(listed[i]) +
+                   "'";
+        });
         const std::optional<int> number = ReferencePortNumber(listed[i]);
         if (number && *number >= FirstComNumber && *number <= LastComNumber)
             expected.push_back(*number);
@@ -150,7 +155,7 @@ void CheckPortsToTry(const std::vector<std::string>& names) {
     const std::vector<int> tried = DeviceSearch::PortsToTry();
     for (const int number : tried) {
         Require(number >= FirstComNumber && number <= LastComNumber,
-                "the search tries only COM numbers, not " + std::to_string(number));
+                [&] { return "the search tries only COM numbers, not " + std::to_string(number); });
     }
     Require(tried == expected,
             "the search tries each listed name's number, in the sorted list's order");

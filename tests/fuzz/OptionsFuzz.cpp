@@ -21,32 +21,49 @@ using namespace kxr;
 
 namespace {
 
-bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
+// A control character that would act on a terminal: C0, DEL, or C1 as UTF-8 encodes it.
+bool HoldsControl(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F))
+            return true;
+    }
+    return false;
 }
 
-void CheckAccepted(const CheckOptions& options, const std::string& shown) {
+// The arguments, for a message.
+std::string Shown(const std::vector<std::string>& args) {
+    std::string shown = ":";
+    for (const std::string& arg : args)
+        shown += " '" + Printable(arg) + "'";
+    return shown;
+}
+
+void CheckAccepted(const CheckOptions& options, const std::vector<std::string>& args) {
+    const auto shown = [&] { return Shown(args); };
     if (options.port) {
         Require(*options.port >= FirstComNumber && *options.port <= LastComNumber,
-                "--port is a COM number" + shown);
+                [&] { return "--port is a COM number" + shown(); });
     }
-    Require(KxrKeyboard::IndexOfKey(options.key) >= 0, "--key is a key of the keyboard" + shown);
+    Require(KxrKeyboard::IndexOfKey(options.key) >= 0,
+            [&] { return "--key is a key of the keyboard" + shown(); });
     Require(options.waitMs >= 1 && options.waitMs <= CheckOptions::MaxWaitMs,
-            "--wait is in its range" + shown);
+            [&] { return "--wait is in its range" + shown(); });
     const auto& fields = CheckOptions::FieldNames();
     for (const auto& expectation : options.expectations) {
         Require(std::find(fields.begin(), fields.end(), expectation.field) != fields.end(),
-                "--expect names a known field" + shown);
+                [&] { return "--expect names a known field" + shown(); });
     }
     for (const std::string& frame : options.frames) {
         Require(frame.size() >= 2 && frame.front() == '[' && frame.back() == ']' &&
                     frame.size() <= static_cast<std::size_t>(TAfComPort::OutBufSize),
-                "a command is a frame that fits the send queue" + shown);
+                [&] { return "a command is a frame that fits the send queue" + shown(); });
     }
     for (const auto& reply : options.replies) {
         Require(std::find(options.frames.begin(), options.frames.end(), reply.frame) !=
                     options.frames.end(),
-                "--reply names a command sent" + shown);
+                [&] { return "--reply names a command sent" + shown(); });
     }
 }
 
@@ -58,22 +75,22 @@ void Run(const std::uint8_t* data, std::size_t size) {
         args.emplace_back(bytes.substr(at, end - at));
         at = end + 1;
     }
-    std::string shown = ":";
-    for (const std::string& arg : args)
-        shown += " '" + Printable(arg) + "'";
+    const auto shown = [&] { return Shown(args); };
 
     try {
-        CheckAccepted(CheckOptions::Parse(args), shown);
+        CheckAccepted(CheckOptions::Parse(args), args);
     } catch (const std::invalid_argument& e) {
         const std::string message = e.what();
-        Require(!message.empty(), "a usage error says what is wrong" + shown);
-        Require(std::none_of(message.begin(), message.end(),
-                             [](char c) { return IsControl(static_cast<unsigned char>(c)); }),
-                "a usage error is one line without control characters: '" + Printable(message) +
-                    "'" + shown);
+        Require(!message.empty(), [&] { return "a usage error says what is wrong" + shown(); });
+        Require(!HoldsControl(message), [&] {
+            return "a usage error is one line without control characters: '" + Printable(message) +
+                   "'" + shown();
+        });
     } catch (const std::exception& e) {
-        Require(false, std::string("only usage errors leave the parser, not ") + typeid(e).name() +
-                           " '" + Printable(e.what()) + "'" + shown);
+        Require(false, [&] {
+            return std::string("only usage errors leave the parser, not ") + typeid(e).name() +
+                   " '" + Printable(e.what()) + "'" + shown();
+        });
     }
 }
 

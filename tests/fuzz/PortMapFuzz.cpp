@@ -234,28 +234,33 @@ void Run(const std::uint8_t* data, std::size_t size) {
     std::map<int, std::string> fromDetected;
     std::set<std::string> numbered;
     for (const auto& [number, device] : map.Devices()) {
-        const std::string shown = "COM" + std::to_string(number) + " = " + Printable(device);
+        const auto shown = [&] {
+            return "COM" + std::to_string(number) + " = " + Printable(device);
+        };
         Require(number >= FirstComNumber && number <= LastComNumber,
-                "only COM numbers are given out: " + shown);
-        Require(map.IsTaken(number), "a number with a device is taken: " + shown);
+                [&] { return "only COM numbers are given out: " + shown(); });
+        Require(map.IsTaken(number), [&] { return "a number with a device is taken: " + shown(); });
         if (linked.count(number)) {
             Require(linked.at(number) == device,
-                    "the first comN link to a device gives COM N: " + shown);
+                    [&] { return "the first comN link to a device gives COM N: " + shown(); });
             continue;
         }
         Require(!reserved.count(number),
-                "a number a link holds goes to no detected port: " + shown);
+                [&] { return "a number a link holds goes to no detected port: " + shown(); });
         Require(detectedDevices.count(device) != 0,
-                "a device is a link's or a detected port's: " + shown);
-        Require(numbered.insert(device).second, "a detected port has one number: " + shown);
+                [&] { return "a device is a link's or a detected port's: " + shown(); });
+        Require(numbered.insert(device).second,
+                [&] { return "a detected port has one number: " + shown(); });
         fromDetected.emplace(number, device);
     }
     for (const auto& [number, device] : linked) {
-        Require(map.DeviceFor(number) == device,
-                "a comN link to a device gives COM N: COM" + std::to_string(number));
+        Require(map.DeviceFor(number) == device, [&] {
+            return "a comN link to a device gives COM N: COM" + std::to_string(number);
+        });
     }
     for (const int number : reserved) {
-        Require(map.IsTaken(number), "a dangling link keeps its number: " + std::to_string(number));
+        Require(map.IsTaken(number),
+                [&] { return "a dangling link keeps its number: " + std::to_string(number); });
     }
 
     // The detected ports take the lowest free numbers, as many as there are of both.
@@ -272,13 +277,14 @@ void Run(const std::uint8_t* data, std::size_t size) {
             "the detected ports take the lowest free numbers");
     int lastFamily = 0;
     for (const auto& [number, device] : fromDetected) {
-        Require(Family(device) >= lastFamily,
-                "ttyS before ttyUSB before ttyACM before the rest: " + Printable(device));
+        Require(Family(device) >= lastFamily, [&] {
+            return "ttyS before ttyUSB before ttyACM before the rest: " + Printable(device);
+        });
         lastFamily = Family(device);
     }
     for (int n = FirstComNumber; n <= LastComNumber; ++n) {
         Require(map.IsTaken(n) == (reserved.count(n) || map.DeviceFor(n).has_value()),
-                "a number is taken by a link or a device: " + std::to_string(n));
+                [&] { return "a number is taken by a link or a device: " + std::to_string(n); });
     }
 }
 

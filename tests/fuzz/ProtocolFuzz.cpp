@@ -23,34 +23,43 @@ bool ReferenceMatches(const std::string& reply, const std::string& word) {
 
 void CheckFrame(const std::string& text) {
     const std::string frame = FrameCommand(text);
-    const std::string shown = "'" + Printable(text) + "' framed as '" + Printable(frame) + "'";
+    const auto shown = [&] {
+        return "'" + Printable(text) + "' framed as '" + Printable(frame) + "'";
+    };
     if (text.empty()) {
-        Require(frame.empty(), "an empty text gives an empty frame: " + shown);
+        Require(frame.empty(), [&] { return "an empty text gives an empty frame: " + shown(); });
         return;
     }
     Require(frame.size() >= 2 && frame.front() == '[' && frame.back() == ']',
-            "a frame begins with [ and ends with ]: " + shown);
-    Require(frame == text || frame == "[" + text || frame == text + "]" ||
-                frame == "[" + text + "]",
-            "a frame is the text with at most a bracket on either side: " + shown);
-    Require(FrameCommand(frame) == frame, "framing a frame changes nothing: " + shown);
+            [&] { return "a frame begins with [ and ends with ]: " + shown(); });
+    Require(
+        frame == text || frame == "[" + text || frame == text + "]" || frame == "[" + text + "]",
+        [&] { return "a frame is the text with at most a bracket on either side: " + shown(); });
+    Require(FrameCommand(frame) == frame,
+            [&] { return "framing a frame changes nothing: " + shown(); });
 }
 
 void CheckReply(const std::string& reply, const std::string& word) {
-    const std::string shown = "reply '" + Printable(reply) + "', word '" + Printable(word) + "'";
+    const auto shown = [&] {
+        return "reply '" + Printable(reply) + "', word '" + Printable(word) + "'";
+    };
     const bool matches = ReplyMatches(reply, word);
-    Require(matches == ReferenceMatches(reply, word), "the reply test follows its rule: " + shown);
+    Require(matches == ReferenceMatches(reply, word),
+            [&] { return "the reply test follows its rule: " + shown(); });
     const std::string value = ExtractReplyValue(reply, word);
     if (!matches) {
-        Require(value == "#ERR", "a reply that does not match gives #ERR: " + shown);
+        Require(value == "#ERR",
+                [&] { return "a reply that does not match gives #ERR: " + shown(); });
         return;
     }
     const std::string rebuilt = "[" + word + value + "]";
-    Require(ReplyMatches(rebuilt, word) && ExtractReplyValue(rebuilt, word) == value,
-            "the value of a matching reply is found again in '" + Printable(rebuilt) +
-                "': " + shown);
+    Require(ReplyMatches(rebuilt, word) && ExtractReplyValue(rebuilt, word) == value, [&] {
+        return "the value of a matching reply is found again in '" + Printable(rebuilt) +
+               "': " + shown();
+    });
     if (reply.size() >= word.size() + 2)
-        Require(rebuilt == reply, "the value is all that stands between word and ']': " + shown);
+        Require(rebuilt == reply,
+                [&] { return "the value is all that stands between word and ']': " + shown(); });
 }
 
 void Run(const std::uint8_t* data, std::size_t size) {
@@ -65,8 +74,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
     CheckReply(reply, text);
     const std::string built = "[" + word + text + "]";
     CheckReply(built, word);
-    Require(ExtractReplyValue(built, word) == text,
-            "a value put behind the word is found again: '" + Printable(built) + "'");
+    Require(ExtractReplyValue(built, word) == text, [&] {
+        return "a value put behind the word is found again: '" + Printable(built) + "'";
+    });
 }
 
 const FuzzTarget kTarget{"protocol", Run};

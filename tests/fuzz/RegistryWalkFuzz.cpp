@@ -204,7 +204,9 @@ template <typename Walk> Outcome Collect(const std::vector<std::string>& before,
     } catch (const ERegistryException& e) {
         outcome.error = e.Message();
     } catch (const std::exception& e) {
-        Require(false, std::string("only registry errors leave the walk, not ") + e.what());
+        Require(false, [&] {
+            return std::string("only registry errors leave the walk, not ") + e.what();
+        });
     }
     for (int i = 0; i < list.Count(); ++i)
         outcome.entries.push_back(list[i]);
@@ -297,7 +299,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
     Require(registry->OpenKeys() == 0, "the walk leaves no key open");
     if (walked.error) {
         Require(IsWalkError(*walked.error, valueNames),
-                "only the walk's own faults leave it: " + Printable(*walked.error));
+                [&] { return "only the walk's own faults leave it: " + Printable(*walked.error); });
     }
     Require(walked.entries.size() >= before.size() &&
                 std::equal(before.begin(), before.end(), walked.entries.begin()),
@@ -305,11 +307,12 @@ void Run(const std::uint8_t* data, std::size_t size) {
     TStringList seen;
     for (std::size_t i = 0; i < walked.entries.size(); ++i) {
         const std::string& entry = walked.entries[i];
-        Require(seen.IndexOf(entry) == -1, "no name is listed twice: " + Printable(entry));
+        Require(seen.IndexOf(entry) == -1,
+                [&] { return "no name is listed twice: " + Printable(entry); });
         seen.Add(entry);
         if (i >= before.size()) {
             Require(texts.count(entry) != 0,
-                    "a listed name is the text of a value: " + Printable(entry));
+                    [&] { return "a listed name is the text of a value: " + Printable(entry); });
         }
     }
     if (changes)
@@ -325,10 +328,11 @@ void Run(const std::uint8_t* data, std::size_t size) {
         else
             walk.Tree(kEnumRoot);
     });
-    Require(walked.error == expected.error, "the walk stops where the rules stop it: got " +
-                                                Printable(walked.error.value_or("no error")) +
-                                                ", expected " +
-                                                Printable(expected.error.value_or("no error")));
+    Require(walked.error == expected.error, [&] {
+        return "the walk stops where the rules stop it: got " +
+               Printable(walked.error.value_or("no error")) + ", expected " +
+               Printable(expected.error.value_or("no error"));
+    });
     Require(walked.entries == expected.entries, "the walk lists what the rules allow");
 }
 
