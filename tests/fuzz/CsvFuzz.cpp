@@ -26,7 +26,10 @@ std::string ReferenceTime(std::chrono::system_clock::time_point time) {
 
 void Run(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto [time, loose, result] = FuzzedCsvInput(input);
+    const FuzzedRow fuzzed = FuzzedCsvInput(input);
+    const auto& time = fuzzed.time;
+    const std::string& loose = fuzzed.loose;
+    const CheckResult& result = fuzzed.result;
 
     const std::string row = CsvRecord::Row(result, time);
     std::vector<std::string> expected = {ReferenceTime(time),

@@ -233,7 +233,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
 
     std::map<int, std::string> fromDetected;
     std::set<std::string> numbered;
-    for (const auto& [number, device] : map.Devices()) {
+    for (const auto& entry : map.Devices()) {
+        const int number = entry.first;
+        const std::string& device = entry.second;
         const auto shown = [&] {
             return "COM" + std::to_string(number) + " = " + Printable(device);
         };
@@ -253,7 +255,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
                 [&] { return "a detected port has one number: " + shown(); });
         fromDetected.emplace(number, device);
     }
-    for (const auto& [number, device] : linked) {
+    for (const auto& entry : linked) {
+        const int number = entry.first;
+        const std::string& device = entry.second;
         Require(map.DeviceFor(number) == device, [&] {
             return "a comN link to a device gives COM N: COM" + std::to_string(number);
         });
@@ -276,7 +280,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
     Require(numbers == std::vector<int>(free.begin(), free.begin() + static_cast<long>(given)),
             "the detected ports take the lowest free numbers");
     int lastFamily = 0;
-    for (const auto& [number, device] : fromDetected) {
+    for (const auto& entry : fromDetected) {
+        const std::string& device = entry.second;
         Require(Family(device) >= lastFamily, [&] {
             return "ttyS before ttyUSB before ttyACM before the rest: " + Printable(device);
         });
