@@ -2,6 +2,7 @@
 // tests' own cases, the inputs that found a fault, and what long campaigns kept. A broken
 // property names the file; a crash ends the program under the sanitizers of the build.
 #include "FuzzTarget.h"
+#include "Property.h"
 
 #include <algorithm>
 #include <filesystem>

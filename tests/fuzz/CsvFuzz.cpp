@@ -8,6 +8,7 @@
 #include "CsvRecord.h"
 #include "FuzzTarget.h"
 #include "FuzzedResult.h"
+#include "Property.h"
 #include "ShownText.h"
 
 #include <ctime>

@@ -8,6 +8,7 @@
 //   - Every byte is in a frame, skipped, or in the frame still open.
 #include "FrameReader.h"
 #include "FuzzTarget.h"
+#include "Property.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // A fuzz target: one reader of outside bytes, fed one input at a time, which checks the
@@ -30,24 +28,3 @@ private:
     std::string name_;
     Run run_;
 };
-
-// A property of the reader that the input broke: in a libFuzzer program this aborts after
-// printing `what`; in the replay test it throws PropertyBroken, which is no std::exception so
-// that a target's own handlers never take it for the reader's.
-void Require(bool holds, std::string_view what);
-
-struct PropertyBroken {
-    std::string what;
-};
-
-// Bytes in a message: printable ASCII as is, anything else as \xNN.
-std::string Printable(std::string_view bytes);
-
-// Require with a message made only when the property is broken: the checks run millions of
-// times, and most messages show the input.
-template <typename Describe>
-requires std::invocable<Describe>
-void Require(bool holds, Describe&& describe) {
-    if (!holds)
-        Require(false, std::string(describe()));
-}

@@ -9,6 +9,7 @@
 #include "FuzzTarget.h"
 #include "FuzzedResult.h"
 #include "JsonValue.h"
+#include "Property.h"
 #include "ShownText.h"
 #include "Utf8Reading.h"
 

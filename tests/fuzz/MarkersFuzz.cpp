@@ -8,6 +8,7 @@
 //     text is valid in the views' encodings: UTF-16 without surrogates for the windows, and
 //     for kxr-check well-formed UTF-8 of the same text.
 #include "FuzzTarget.h"
+#include "Property.h"
 #include "ShownText.h"
 #include "Utf8Reading.h"
 

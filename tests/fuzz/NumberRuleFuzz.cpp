@@ -10,6 +10,7 @@
 #include "DeviceSearch.h"
 #include "FuzzTarget.h"
 #include "PortMap_linux.h"
+#include "Property.h"
 
 #include <kxr/ComDevicePath.h>
 #include <kxr/Exceptions.h>

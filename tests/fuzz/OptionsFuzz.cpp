@@ -9,6 +9,7 @@
 #include "CheckOptions.h"
 #include "FuzzTarget.h"
 #include "KxrKeyboard.h"
+#include "Property.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/ComDevicePath.h>

@@ -13,6 +13,7 @@
 //   - A folder that others may write gives nothing.
 #include "FuzzTarget.h"
 #include "PortMap_linux.h"
+#include "Property.h"
 #include "ScratchFolder.h"
 
 #include <kxr/ComDevicePath.h>

@@ -1,6 +1,6 @@
 // Require in a libFuzzer program: a broken property is a crash, so that libFuzzer writes the
 // input out and stops (or, with -fork, notes it and goes on).
-#include "FuzzTarget.h"
+#include "Property.h"
 
 #include <cstdio>
 #include <cstdlib>

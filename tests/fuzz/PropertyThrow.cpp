@@ -1,5 +1,5 @@
 // Require in the replay test: the test names the corpus file and the property it broke.
-#include "FuzzTarget.h"
+#include "Property.h"
 
 void Require(bool holds, std::string_view what) {
     if (!holds)

@@ -10,6 +10,7 @@
 //     again, and which is the whole rest of the reply when the reply is long enough to hold it.
 //   - Any value put between "[" + word and "]" is found again.
 #include "FuzzTarget.h"
+#include "Property.h"
 #include "Protocol.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

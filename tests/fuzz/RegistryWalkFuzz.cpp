@@ -14,6 +14,7 @@
 //     key has PortSubClass 1 (Windows 98 and Me).
 #include "CommPortList.h"
 #include "FuzzTarget.h"
+#include "Property.h"
 
 #include <kxr/Exceptions.h>
 #include <kxr/MemoryRegistry.h>
