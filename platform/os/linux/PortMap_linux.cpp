@@ -148,10 +148,12 @@ PortMap PortMap::Build(const std::string& linksFolder, const std::vector<std::st
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             continue;
         reserved.insert(number);
-        if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || linked.count(number))
+        if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
             continue;
+        // A device that any link names is no detected port of its own, even when another
+        // spelling of its number won.
         const std::string device = Canonical(path);
-        linked[number] = device;
+        linked.emplace(number, device);
         linkedDevices.insert(device);
     }
 
