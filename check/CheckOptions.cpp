@@ -2,6 +2,7 @@
 
 #include "KxrKeyboard.h"
 #include "Protocol.h"
+#include "ShownText.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/ComDevicePath.h>
@@ -34,7 +35,8 @@ int Number(const std::string& option, const std::string& text, int min, int max)
     const int value = digits ? std::stoi(text) : -1;
     if (!digits || value < min || value > max) {
         throw std::invalid_argument(option + " takes a number from " + std::to_string(min) +
-                                    " to " + std::to_string(max) + ", not '" + text + "'");
+                                    " to " + std::to_string(max) + ", not '" + ArgumentText(text) +
+                                    "'");
     }
     return value;
 }
@@ -45,7 +47,8 @@ int Key(const std::string& text) {
         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || KxrKeyboard::IndexOfKey(std::stoi(text)) < 0)
         throw std::invalid_argument("--key takes one of the keyboard's " + KeysText() +
-                                    " (as on the console's key selector), not '" + text + "'");
+                                    " (as on the console's key selector), not '" +
+                                    ArgumentText(text) + "'");
     return std::stoi(text);
 }
 
@@ -54,7 +57,8 @@ std::pair<std::string, std::string> Pair(const std::string& option, const std::s
                                          const char* form) {
     const auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0)
-        throw std::invalid_argument(option + " takes " + form + ", not '" + text + "'");
+        throw std::invalid_argument(option + " takes " + form + ", not '" + ArgumentText(text) +
+                                    "'");
     return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
@@ -109,7 +113,7 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
                 value = args[++i];
             }
         } else if (value) {
-            throw std::invalid_argument(name + " takes no value");
+            throw std::invalid_argument(ArgumentText(name) + " takes no value");
         }
 
         if (name == "--help" || name == "-h") {
@@ -137,12 +141,12 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             const auto& fields = FieldNames();
             if (std::find(fields.begin(), fields.end(), field) == fields.end())
                 throw std::invalid_argument("--expect knows the fields " + Listed(fields, "and") +
-                                            ", not '" + field + "'");
+                                            ", not '" + ArgumentText(field) + "'");
             options.expectations.push_back({field, expected});
         } else if (name == "--reply") {
             replies.push_back(Pair(name, *value, "COMMAND=REPLY"));
         } else {
-            throw std::invalid_argument("unknown option '" + name + "'");
+            throw std::invalid_argument("unknown option '" + ArgumentText(name) + "'");
         }
     }
 
@@ -164,7 +168,7 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
     for (const auto& [command, reply] : replies) {
         const std::string frame = Frame(command, options.key);
         if (std::find(options.frames.begin(), options.frames.end(), frame) == options.frames.end())
-            throw std::invalid_argument("--reply names " + frame +
+            throw std::invalid_argument("--reply names " + ArgumentText(frame) +
                                         ", which is not among the commands to send");
         options.replies.push_back({frame, reply});
     }

@@ -1,5 +1,7 @@
 #include "RecordFile.h"
 
+#include "ShownText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +17,7 @@ RecordFile::RecordFile(const std::string& path) : path_(path) {
     file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
     if (!file_.is_open()) {
         const std::string why = errno ? std::strerror(errno) : "cannot be opened";
-        throw std::runtime_error("cannot write the record " + path + ": " + why);
+        throw std::runtime_error("cannot write the record " + ArgumentText(path) + ": " + why);
     }
 }
 

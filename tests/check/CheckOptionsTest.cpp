@@ -172,7 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--doctor", "--record", "x.csv"}, "it takes only --port, --json and --quiet"},
         UsageCase{{"--doctor=1"}, "--doctor takes no value"},
         UsageCase{{"Led+Al", std::string(2047, 'x')},
-                  "a command of 2049 bytes does not fit the port's send queue of 2048"}));
+                  "a command of 2049 bytes does not fit the port's send queue of 2048"},
+        // What the user typed is quoted with its control characters marked: the message stays
+        // on its line and does not act on the terminal.
+        UsageCase{{"-\xD3=ye\x15son=yes"}, "unknown option '-\xD3=ye\u27E8NAK\u27E9son=yes'"},
+        UsageCase{{"--port", "1\n2"}, "not '1\u27E8LF\u27E92'"},
+        UsageCase{{"--x\x1b[2J=1"}, "--x\u27E8ESC\u27E9[2J takes no value"},
+        UsageCase{{"--expect", "mod\xC2\x9B"
+                               "el=1"},
+                  "not 'mod\u27E89B\u27E9el'"},
+        UsageCase{{"Led\r", "--reply", "Led\t=[Ok]"},
+                  "--reply names [Led\u27E8HT\u27E9], which is not among"}));
 
 TEST(CheckOptionsUsageText, NamesEveryOptionAndEveryExitStatus) {
     const std::string usage = CheckOptions::Usage();

@@ -134,4 +134,17 @@ TEST_F(RecordFileTest, AFileThatCannotBeWrittenIsRefusedWhenOpened) {
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 
+TEST_F(RecordFileTest, TheRefusalMarksTheControlCharactersOfTheName) {
+    const fs::path file = folder_ / "missing" / "a\nb\x1b.csv";
+    try {
+        RecordFile record(file.string());
+        ADD_FAILURE() << "opened " << file;
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("a\u27E8LF\u27E9b\u27E8ESC\u27E9.csv: "), std::string::npos)
+            << message;
+        EXPECT_EQ(message.find_first_of("\n\x1b"), std::string::npos) << message;
+    }
+}
+
 } // namespace

@@ -66,6 +66,35 @@ INSTANTIATE_TEST_SUITE_P(
                     // The ANSI code page: 0x80 is the euro sign, 0x81 a control.
                     ShownCase{"\x80\x81\xE9", "\u20AC\u27E881\u27E9\u00E9", "\u20AC\u0081\u00E9"}));
 
+struct ArgumentCase {
+    std::string bytes;
+    std::string shown;
+};
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.bytes);
+}
+
+class ArgumentTextTest : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ArgumentTextTest, KeepsTheBytesButMarksControls) {
+    EXPECT_EQ(ArgumentText(GetParam().bytes), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentTextTest,
+    testing::Values(ArgumentCase{"--port", "--port"}, ArgumentCase{"", ""},
+                    // UTF-8 and bytes of other encodings stay as typed.
+                    ArgumentCase{"mod\xC3\xA9le", "mod\xC3\xA9le"},
+                    ArgumentCase{"\xD3\xC2", "\xD3\xC2"}, ArgumentCase{"\xC2\xA0", "\xC2\xA0"},
+                    ArgumentCase{std::string("a\0\n\x1b\x7f", 5),
+                                 "a\u27E8NUL\u27E9\u27E8LF\u27E9\u27E8ESC\u27E9\u27E8DEL\u27E9"},
+                    // C1 controls as UTF-8 encodes them.
+                    ArgumentCase{"\xC2\x9B"
+                                 "2J",
+                                 "\u27E89B\u27E9"
+                                 "2J"},
+                    ArgumentCase{"\xC2\x80\xC2\x9F", "\u27E880\u27E9\u27E89F\u27E9"}));
+
 TEST(Utf8, EncodesEveryPlaneAndReplacesALoneSurrogate) {
     EXPECT_EQ(Utf8(u"A\u00E9\u27E8"), "A\u00E9\u27E8");
     EXPECT_EQ(Utf8(u"\U0001F600"), "\U0001F600");

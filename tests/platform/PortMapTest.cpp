@@ -244,6 +244,15 @@ TEST_F(LinksFolderTest, TwoSpellingsOfOneNumberPickTheSameLinkEveryTime) {
     EXPECT_EQ(PortMap::Current().DeviceFor(4), a.SlavePath()); // "COM4" sorts first
 }
 
+TEST_F(LinksFolderTest, ADeviceThatTheOtherSpellingLeadsToGetsNoNumberOfItsOwn) {
+    Pty a, b;
+    Link("COM4", a.SlavePath());
+    Link("com4", b.SlavePath());
+    detected = {b.SlavePath()};
+    const std::map<int, std::string> expected{{4, a.SlavePath()}};
+    EXPECT_EQ(PortMap::Current().Devices(), expected);
+}
+
 TEST_F(LinksFolderTest, RegistryKeyAndDevicePathAgree) {
     Pty linked2, linked12, found;
     Link("com2", linked2.SlavePath());

@@ -163,10 +163,12 @@ PortMap PortMap::Build(const std::string& linksFolder, const std::vector<std::st
     std::set<std::string> linkedDevices;
     for (const Link& link : Links(linksFolder)) {
         reserved.insert(link.number);
-        if (!link.device || linked.count(link.number))
+        if (!link.device)
             continue;
+        // A device that any link names is no detected port of its own, even when another
+        // spelling of its number won.
         const std::string device = Canonical(linksFolder + "/" + link.name);
-        linked[link.number] = device;
+        linked.emplace(link.number, device);
         linkedDevices.insert(device);
     }
 
