@@ -24,6 +24,10 @@ void TApplication::Adopt(std::unique_ptr<TForm> form, TForm** reference) {
 }
 
 void TApplication::DestroyForms() {
+    // Off the screen at once, before any form's own clean-up (closing a port, destroying its
+    // controls) runs: the user who ended the program sees it go when asked.
+    for (const OwnedForm& owned : forms_)
+        owned.form->SetVisible(false);
     // Newest first, each one's reference cleared before it goes.
     while (!forms_.empty()) {
         OwnedForm owned = std::move(forms_.back());
