@@ -94,30 +94,40 @@ measure() {
         "$(rss_kb "$target")" "$(echo "($t1 - $t0) / $hz" | bc -l)"
 
     # Escape, as the user presses it with the window in front (a click on an empty spot of
-    # the form first), the port open on the keyboard.
+    # the form first), the port open on the keyboard. The window's going is the X server's own
+    # news of it (xev), taken as it comes; the program's end is looked for every 5 ms.
     local wid escape gone ended
     wid=$(xdotool search --name "^$caption\$" | head -1)
     xdotool mousemove --window "$wid" 450 40 click 1
+    rm -f "$scratch/gone"
+    mkfifo "$scratch/xev"
+    stdbuf -oL xev -id "$wid" -event structure >"$scratch/xev" 2>/dev/null &
+    local watcher=$!
+    (
+        while IFS= read -r line; do
+            case $line in
+            UnmapNotify* | DestroyNotify*)
+                now_ms >"$scratch/gone"
+                break
+                ;;
+            esac
+        done <"$scratch/xev"
+    ) &
+    local reader=$!
     sleep 0.5
     escape=$(now_ms)
     xdotool key Escape
-    gone=""
     ended=""
-    while [ -z "$gone" ] || [ -z "$ended" ]; do
-        if [ -z "$gone" ] && ! xdotool search --onlyvisible --name "^$caption\$" >/dev/null 2>&1; then
-            gone=$(now_ms)
-        fi
-        if [ -z "$ended" ] && ! kill -0 "$target" 2>/dev/null; then
-            ended=$(now_ms)
-        fi
-        if [ $(($(now_ms) - escape)) -gt 20000 ]; then
-            echo "$name: not ended 20 s after Escape"
-            break
-        fi
+    while [ -z "$ended" ] && [ $(($(now_ms) - escape)) -lt 20000 ]; do
+        kill -0 "$target" 2>/dev/null || ended=$(now_ms)
         sleep 0.005
     done
+    wait "$reader" 2>/dev/null || true
+    kill "$watcher" 2>/dev/null || true
+    rm -f "$scratch/xev"
+    gone=$(cat "$scratch/gone" 2>/dev/null || echo "$escape")
     printf '%-6s Escape to window gone %5d ms, to the program'"'"'s end %5d ms\n' "$name" \
-        $((${gone:-0} - escape)) $((${ended:-0} - escape))
+        $((gone - escape)) $((${ended:-$escape} - escape))
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     [ "$target" != "$pid" ] && kill "$target" 2>/dev/null || true
