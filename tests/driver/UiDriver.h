@@ -106,10 +106,18 @@ public:
                       Button button = Button::Left) = 0;
     // Two clicks that make a double click.
     virtual void DoubleClick(kxr::TControl& control, Point at, Button button = Button::Left) = 0;
-    // Each character of `text` typed as a key on `control` (which has or takes the focus).
+    // Each character of `text` typed as a key on `control` (which has or takes the focus); returns
+    // once the program has taken every key.
     virtual void Type(kxr::TControl& control, const std::string& text,
                       unsigned modifiers = NoModifier) = 0;
     virtual void Key(kxr::TControl& control, NamedKey key, unsigned modifiers = NoModifier) = 0;
+    // Each character of `text` (ASCII letters and digits, "\r" for Enter) pressed at once, as a
+    // scanner or a program that types presses keys: they wait in the queue together, and the
+    // program takes them as its message loop runs. Returns at once.
+    virtual void TypeAhead(kxr::TControl& control, const std::string& text) = 0;
+    // `text` (ASCII) put on the system's clipboard, then Ctrl+V pressed on `control`, as the user
+    // pastes it.
+    virtual void Paste(kxr::TControl& control, const std::string& text) = 0;
 
     // --- time ------------------------------------------------------------------------------
     // Handles messages until `done` holds (true) or `limitMs` passes (false).

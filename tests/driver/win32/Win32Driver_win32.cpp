@@ -272,6 +272,36 @@ public:
         SendKeys(control, keys);
     }
 
+    void TypeAhead(TControl& control, const std::string& text) override {
+        // The keys through the system's input, all at once, without waiting for the program to
+        // take them: they wait in its queue together, as keys from a fast source do.
+        HWND window = WindowOf(control);
+        HWND root = GetAncestor(window, GA_ROOT);
+        if (GetForegroundWindow() != root)
+            SetForegroundWindow(root);
+        if (GetFocus() != window)
+            SetFocus(window);
+        std::vector<INPUT> keys;
+        for (const wchar_t c : win32::Wide(text))
+            AddCharacter(keys, c, NoModifier);
+        SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+    }
+
+    void Paste(TControl& control, const std::string& text) override {
+        const std::wstring wide(text.begin(), text.end());
+        const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+            GlobalUnlock(memory);
+            OpenClipboard(nullptr);
+            EmptyClipboard();
+            if (!SetClipboardData(CF_UNICODETEXT, memory))
+                GlobalFree(memory);
+            CloseClipboard();
+        }
+        Type(control, "v", Ctrl);
+    }
+
     bool PumpUntil(const std::function<bool()>& done, int limitMs) override {
         return DriverWindow::Pump(done, limitMs);
     }
@@ -627,7 +657,8 @@ private:
         HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &Win32Driver::CountKeysUp, nullptr,
                                        GetCurrentThreadId());
         SendInput(static_cast<UINT>(keys.size()), const_cast<INPUT*>(keys.data()), sizeof(INPUT));
-        PumpUntil([&] { return keysUp_ >= releases; }, 3000);
+        // Wine delivers a key in a fraction of a millisecond: the wait grows with their number.
+        PumpUntil([&] { return keysUp_ >= releases; }, 3000 + 2 * static_cast<int>(releases));
         UnhookWindowsHookEx(hook);
         DriverWindow::Get().Flush();
     }
