@@ -5,7 +5,8 @@
 //   --com N     open COM N first (a keyboard emulator's port), so that the send queue is the
 //               port's own; without it the port stays closed and every command is refused
 //   --lengths   the command lengths to paste, then press Enter (default 1500,2100,3000,65536)
-//   --ahead     the command lengths to type ahead with Enter behind (default 2100,3000)
+//   --ahead     the command lengths to type ahead with Enter behind, each longer than the send
+//               queue (default 2100,3000)
 //   --log       the line lengths whose Log cost is measured (default 3000)
 //
 // Prints, per length: the time from Enter in the command box of the real window to the error
@@ -87,11 +88,16 @@ EnterResult PressEnter(TForm1& form, BoxWatcher& boxes, std::size_t length, bool
         start = Clock::now();
         ui.Key(*form.Edit1, NamedKey::Enter);
     }
-    ui.PumpUntil([&] { return boxes.Boxes().size() > before || form.Edit1->Text().empty(); },
-                 600000);
+    // A command typed ahead leaves the box empty until its keys are taken: only its error box
+    // ends the wait (the lengths typed ahead do not fit the queue).
+    ui.PumpUntil(
+        [&] {
+            return boxes.Boxes().size() > before || (!typedAhead && form.Edit1->Text().empty());
+        },
+        600000);
     if (boxes.Boxes().size() > before)
         result.box = boxes.Boxes().back().text;
-    else if (form.Edit1->Text().empty())
+    else if (!typedAhead && form.Edit1->Text().empty())
         result.ms = MsSince(start); // sent: the box empties once the command is written
     boxes.whileOpen = nullptr;
     ui.PumpFor(50);
