@@ -187,6 +187,8 @@ public:
         QWidget* widget = WidgetOf(control);
         for (const char c : text)
             QTest::keyClick(widget, c, ToQt(modifiers));
+        // Between a user's keys the program handles what each key left it to do.
+        QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
     }
 
     void TypeAhead(TControl& control, const std::string& text) override {
@@ -397,6 +399,10 @@ public:
     }
 
     Rect Screen() override { return FromQRect(PrimaryScreen().geometry()); }
+
+    int ScreenDpi() override {
+        return qRound(PrimaryScreen().logicalDotsPerInch() * PrimaryScreen().devicePixelRatio());
+    }
 
     void ResizeWindow(TForm& form, int width, int height) override {
         WidgetOf(form)->resize(width, height);
