@@ -47,13 +47,13 @@ const std::string kWindows7 = R"(<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440
 const std::string kAsInvoker = R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)";
 const std::string kCommonControls6 =
     R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")";
-const std::string kPerMonitorV2 = ">PerMonitorV2, PerMonitor</dpiAwareness>";
-const std::string kPerMonitor81 = ">true/pm</dpiAware>";
+const std::string kSystemAware = ">system</dpiAwareness>";
+const std::string kSystemAwareBefore10 = ">true</dpiAware>";
 
 TEST(ProgramManifest, DeclaresWhatEachProgramAsksOfWindows) {
     const ManifestCase cases[] = {
         {L"kxr-vcom-test.exe",
-         {kCommonControls6, kPerMonitorV2, kPerMonitor81, kAsInvoker, kWindows10, kWindows7},
+         {kCommonControls6, kSystemAware, kSystemAwareBefore10, kAsInvoker, kWindows10, kWindows7},
          {}},
         // No windows: no controls and no scaling to ask for.
         {L"kxr-check.exe", {kAsInvoker, kWindows10, kWindows7}, {"Common-Controls", "dpiAware"}},
