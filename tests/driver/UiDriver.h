@@ -174,6 +174,9 @@ public:
     // The form's outer frame on the screen, and the screen itself.
     virtual Rect FrameOnScreen(const kxr::TForm& form) = 0;
     virtual Rect Screen() = 0;
+    // The screen's pixels per inch as the windows are drawn (96 when the layout's pixels are the
+    // screen's). Every size the driver gives or takes is in the layout's pixels whatever this is.
+    virtual int ScreenDpi() = 0;
     // Resizes the form's window as the user would drag its border.
     virtual void ResizeWindow(kxr::TForm& form, int width, int height) = 0;
     // The window caption and the name the desktop shows for the program's window (task bar).
