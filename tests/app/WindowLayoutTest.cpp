@@ -1,6 +1,5 @@
 // The window as its layout builds it: what shows where, and what the user can reach.
 #include "KxrKeyboard.h"
-#include "MappedPorts.h"
 #include "UiDriver.h"
 #include "Unit1.h"
 
@@ -13,20 +12,28 @@
 #include <kxr/SpeedButton.h>
 #include <kxr/Timer.h>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace kxr;
 
 namespace {
 
-// The window as the layout builds it. No port list: a search started by showing the window
-// finds nothing, and its message is dismissed.
+// The window as the layout builds it, on whatever screen the test runs on: the layout's sizes
+// are those of a 96 DPI screen, on a finer one they are scaled (the driver speaks the layout's
+// pixels). The search that showing the window starts is held back: the ports of the machine
+// the tests run on are not the window's business here.
 class WindowLayout : public testing::Test {
 protected:
     void SetUp() override {
         Application->SetTitle("KXR Virtual Com Test");
         TastoSelezionato = 0;
         form = std::make_unique<TForm1>();
+    }
+
+    void ShowWithoutSearch() {
+        form->Show();
+        form->Timer1->SetEnabled(false);
     }
     void TearDown() override { ui.ResetApplication(); }
 
@@ -42,13 +49,21 @@ protected:
     }
 
     UiDriver& ui = UiDriver::Get();
-    MappedPorts ports;
     std::unique_ptr<BoxWatcher> boxes = ui.WatchBoxes();
     std::unique_ptr<TForm1> form;
 };
 
+// A run on a finer screen (./dev test runs these at 144 DPI too) says which, so that it cannot
+// pass at 96 unnoticed.
+TEST_F(WindowLayout, RunsAtTheScreenResolutionItWasGiven) {
+    const char* wanted = std::getenv("KXR_TEST_SCREEN_DPI");
+    if (!wanted)
+        GTEST_SKIP() << "KXR_TEST_SCREEN_DPI is not set: the screen's resolution is not checked";
+    EXPECT_EQ(ui.ScreenDpi(), std::atoi(wanted));
+}
+
 TEST_F(WindowLayout, CommandListShowsTheKeyboardsCommandsEachOnOneUnclippedLine) {
-    form->Show();
+    ShowWithoutSearch();
     form->RichEdit1->SetVisible(true); // laid out at its real width
     const std::vector<std::string>& lines = KxrKeyboard::CommandLines();
     ASSERT_EQ(form->RichEdit1->Lines().Count(), static_cast<int>(lines.size()));
@@ -125,9 +140,21 @@ TEST_F(WindowLayout, ColumnsDoNotOverlap) {
 }
 
 TEST_F(WindowLayout, FontsOfTheSameKindAtElevenPixels) {
+    // The fixed-pitch font at 11 pixels; where another family stands in for a missing one (Wine
+    // without the Windows fonts), at the largest size whose rows are no taller than 11 pixels,
+    // so that the 33 lines of the command list stay in view.
+    const int fixed = ui.FontOf(*form->RichEdit1).pixelHeight;
     for (TControl* c : std::initializer_list<TControl*>{form->Edit1, form->rtf, form->RichEdit1}) {
-        EXPECT_EQ(ui.FontOf(*c).pixelHeight, 11) << c->Name();
+        EXPECT_EQ(ui.FontOf(*c).pixelHeight, fixed) << c->Name();
         EXPECT_TRUE(ui.FontOf(*c).fixedPitch) << c->Name();
+    }
+    if (fixed != 11) {
+        ShowWithoutSearch();
+        form->RichEdit1->SetVisible(true);
+        const int row = ui.CharacterRect(*form->RichEdit1, 1, 0).top -
+                        ui.CharacterRect(*form->RichEdit1, 0, 0).top;
+        EXPECT_LE(row, 11) << "a stand-in of " << fixed << " pixels";
+        EXPECT_GE(fixed, 8) << "a stand-in too small to read";
     }
     for (TControl* c : std::initializer_list<TControl*>{form.get(), form->Label1, form->Label4}) {
         EXPECT_EQ(ui.FontOf(*c).pixelHeight, 11) << c->Name();
@@ -202,9 +229,10 @@ TEST_F(WindowLayout, WindowIsCaptionedSizedAndCentred) {
     EXPECT_EQ(form->Caption(), "KXR Virtual Com Test 0.80");
     EXPECT_TRUE(form->KeyPreview());
     form->Show();
+    EXPECT_TRUE(form->Timer1->Enabled()); // showing starts the 100 ms wait
+    form->Timer1->SetEnabled(false);
     EXPECT_EQ(ui.WindowCaption(*form), "KXR Virtual Com Test 0.80");
     EXPECT_EQ(ui.TaskBarName(*form), "KXR Virtual Com Test");
-    EXPECT_TRUE(form->Timer1->Enabled()); // showing starts the 100 ms wait
     const Rect frame = ui.FrameOnScreen(*form);
     EXPECT_EQ(frame.width, 889);
     EXPECT_EQ(frame.height, 476);
@@ -214,9 +242,6 @@ TEST_F(WindowLayout, WindowIsCaptionedSizedAndCentred) {
     const Rect list = BoundsOf(*form->RichEdit1);
     ui.ResizeWindow(*form, 1200, 700);
     EXPECT_EQ(BoundsOf(*form->RichEdit1), list);
-    // Let the search run out against the empty port list.
-    ASSERT_TRUE(ui.PumpUntil([this] { return !boxes->Boxes().empty(); }, 5000));
-    EXPECT_EQ(form->Label1->Caption(), "");
 }
 
 } // namespace

@@ -106,10 +106,18 @@ public:
                       Button button = Button::Left) = 0;
     // Two clicks that make a double click.
     virtual void DoubleClick(kxr::TControl& control, Point at, Button button = Button::Left) = 0;
-    // Each character of `text` typed as a key on `control` (which has or takes the focus).
+    // Each character of `text` typed as a key on `control` (which has or takes the focus); returns
+    // once the program has taken every key.
     virtual void Type(kxr::TControl& control, const std::string& text,
                       unsigned modifiers = NoModifier) = 0;
     virtual void Key(kxr::TControl& control, NamedKey key, unsigned modifiers = NoModifier) = 0;
+    // Each character of `text` (ASCII letters and digits, "\r" for Enter) pressed at once, as a
+    // scanner or a program that types presses keys: they wait in the queue together, and the
+    // program takes them as its message loop runs. Returns at once.
+    virtual void TypeAhead(kxr::TControl& control, const std::string& text) = 0;
+    // `text` (ASCII) put on the system's clipboard, then Ctrl+V pressed on `control`, as the user
+    // pastes it.
+    virtual void Paste(kxr::TControl& control, const std::string& text) = 0;
 
     // --- time ------------------------------------------------------------------------------
     // Handles messages until `done` holds (true) or `limitMs` passes (false).
@@ -166,6 +174,9 @@ public:
     // The form's outer frame on the screen, and the screen itself.
     virtual Rect FrameOnScreen(const kxr::TForm& form) = 0;
     virtual Rect Screen() = 0;
+    // The screen's pixels per inch as the windows are drawn (96 when the layout's pixels are the
+    // screen's). Every size the driver gives or takes is in the layout's pixels whatever this is.
+    virtual int ScreenDpi() = 0;
     // Resizes the form's window as the user would drag its border.
     virtual void ResizeWindow(kxr::TForm& form, int width, int height) = 0;
     // The window caption and the name the desktop shows for the program's window (task bar).

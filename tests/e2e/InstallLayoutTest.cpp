@@ -1,12 +1,13 @@
 // `cmake --install` of this build into a temporary prefix: the console, the command-line check
-// and the emulator in bin/, and the console's desktop entry, whose Exec names the installed
-// console.
+// and the emulator in bin/, each with its manual page, and the console's desktop entry, whose
+// Exec names the installed console and whose Icon and AppStream metadata are installed beside it.
 #include "ChildProcess.h"
 #include "ScratchFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -48,7 +49,8 @@ TEST_F(InstallLayout, PutsTheProgramsInBinWithADesktopEntry) {
         EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
     }
 
-    fs::path desktop = fs::path(prefix_) / "share/applications/kxr-vcom-test.desktop";
+    const std::string id = "org.kxr_console.VcomTest";
+    fs::path desktop = fs::path(prefix_) / "share/applications" / (id + ".desktop");
     ASSERT_TRUE(fs::is_regular_file(desktop));
     auto entry = DesktopEntry(desktop);
     EXPECT_EQ(entry["Type"], "Application");
@@ -57,6 +59,27 @@ TEST_F(InstallLayout, PutsTheProgramsInBinWithADesktopEntry) {
     ASSERT_FALSE(entry["Exec"].empty());
     std::string program = entry["Exec"].substr(0, entry["Exec"].find(' '));
     EXPECT_TRUE(fs::is_regular_file(fs::path(prefix_) / "bin" / program)) << program;
+
+    // The icon by the entry's name, in every size the Windows program carries.
+    EXPECT_EQ(entry["Icon"], id);
+    for (const char* size : {"16x16", "32x32", "48x48"}) {
+        const fs::path icon =
+            fs::path(prefix_) / "share/icons/hicolor" / size / "apps" / (id + ".png");
+        EXPECT_TRUE(fs::is_regular_file(icon)) << icon;
+    }
+    // Software centres find the console by the same name.
+    const fs::path metainfo = fs::path(prefix_) / "share/metainfo" / (id + ".metainfo.xml");
+    ASSERT_TRUE(fs::is_regular_file(metainfo));
+    std::ifstream in(metainfo);
+    const std::string xml{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"),
+              std::string::npos);
+
+    for (const char* program : {"kxr-vcom-test", "kxr-check", "kxr-sim"}) {
+        const fs::path page =
+            fs::path(prefix_) / "share/man/man1" / (std::string(program) + ".1.gz");
+        EXPECT_TRUE(fs::is_regular_file(page)) << page;
+    }
 }
 
 } // namespace

@@ -13,6 +13,17 @@ namespace kxr {
 
 namespace {
 
+// Whether a character goes into the box as text (not a control character).
+bool Printable(char key) {
+    return static_cast<unsigned char>(key) >= 0x20 && key != 0x7F;
+}
+
+// A one-line box. Characters typed faster than the box takes them (a burst from a scanner or a
+// program that types) go in as one insertion once the keys that wait are handled: the line edit
+// lays its whole line out again for every insertion, so a burst of n characters put in one by
+// one costs n times the line, the square of its length. Every key still passes the key preview
+// and the box's own handler, in order; anything else that reaches the box (another key, a
+// click, a paint, the focus leaving) and the text the program reads see what was typed first.
 class QtEdit : public QLineEdit {
 public:
     QtEdit(QWidget* parent, TEdit& owner) : QLineEdit(parent), owner_(owner) {
@@ -20,7 +31,31 @@ public:
         setMaxLength(std::numeric_limits<int>::max());
     }
 
+    // What was typed and waits, into the box in one insertion (replacing the selection, as
+    // typing does).
+    void Flush() {
+        if (pending_.isEmpty())
+            return;
+        const QString text = std::move(pending_);
+        pending_.clear();
+        insert(text);
+    }
+
 protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: // asked before each key press
+        case QEvent::InputMethodQuery:
+            break;
+        default:
+            Flush();
+            break;
+        }
+        return QLineEdit::event(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         const int c = qt::KeyPressChar(*event);
         const Qt::KeyboardModifiers mods = event->modifiers();
@@ -30,17 +65,33 @@ protected:
             event->accept();
             return;
         }
-        if (c < 0 || !owner_.OnKeyPress) {
-            QLineEdit::keyPressEvent(event);
-            return;
+        char key = c < 0 ? 0 : char(c);
+        if (c >= 0 && owner_.OnKeyPress) {
+            Guarded([&] { owner_.OnKeyPress(&owner_, key); });
+            if (key == 0) {
+                event->accept();
+                return;
+            }
         }
-        char key = char(c);
-        Guarded([&] { owner_.OnKeyPress(&owner_, key); });
-        if (key == 0) {
+        const bool typesText = c >= 0 && Printable(key) &&
+                               !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typesText) {
+            pending_ += key == char(c) ? event->text() : qt::FromAnsi(std::string(1, key));
+            if (!flushQueued_) {
+                flushQueued_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        flushQueued_ = false;
+                        Flush();
+                    },
+                    Qt::QueuedConnection);
+            }
             event->accept();
             return;
         }
-        if (key == char(c)) {
+        Flush();
+        if (c < 0 || key == char(c)) {
             QLineEdit::keyPressEvent(event);
             return;
         }
@@ -53,10 +104,14 @@ protected:
 
 private:
     TEdit& owner_;
+    QString pending_;
+    bool flushQueued_ = false;
 };
 
-QLineEdit& EditOf(const TEdit& edit) {
-    return static_cast<QLineEdit&>(*qt::WidgetOf(edit));
+QtEdit& EditOf(const TEdit& edit) {
+    QtEdit& box = static_cast<QtEdit&>(*qt::WidgetOf(edit));
+    box.Flush();
+    return box;
 }
 
 } // namespace

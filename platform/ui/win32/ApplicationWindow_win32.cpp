@@ -1,6 +1,7 @@
 #include "ApplicationWindow_win32.h"
 
 #include "NativeControl_win32.h"
+#include "WindowClasses_win32.h"
 
 #include <kxr/Application.h>
 #include <kxr/Form.h>
@@ -18,6 +19,9 @@ HWND ApplicationWindow::Handle() {
         windowClass.lpfnWndProc = &ApplicationWindow::Procedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = ClassName;
+        // Its button on the task bar shows the program's icon.
+        windowClass.hIcon = WindowClasses::ProgramIcon(SM_CXICON, SM_CYICON);
+        windowClass.hIconSm = WindowClasses::ProgramIcon(SM_CXSMICON, SM_CYSMICON);
         RegisterClassExW(&windowClass);
         // At the centre of the screen, so that a box centred on it is centred on the screen.
         return CreateWindowExW(0, ClassName, Wide(Application->Title()).c_str(),

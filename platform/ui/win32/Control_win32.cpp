@@ -1,3 +1,4 @@
+#include "Dpi_win32.h"
 #include "NativeControl_win32.h"
 
 #include <kxr/Control.h>
@@ -33,25 +34,26 @@ TControl::~TControl() {
 }
 
 int TControl::Left() const {
-    return native_->Bounds().left;
+    return win32::ToLayout(native_->Bounds().left);
 }
 
 int TControl::Top() const {
-    return native_->Bounds().top;
+    return win32::ToLayout(native_->Bounds().top);
 }
 
 int TControl::Width() const {
     const RECT bounds = native_->Bounds();
-    return bounds.right - bounds.left;
+    return win32::ToLayout(bounds.right) - win32::ToLayout(bounds.left);
 }
 
 int TControl::Height() const {
     const RECT bounds = native_->Bounds();
-    return bounds.bottom - bounds.top;
+    return win32::ToLayout(bounds.bottom) - win32::ToLayout(bounds.top);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    native_->SetBounds(RECT{left, top, left + width, top + height});
+    native_->SetBounds(RECT{win32::ToDevice(left), win32::ToDevice(top),
+                            win32::ToDevice(left + width), win32::ToDevice(top + height)});
 }
 
 bool TControl::Visible() const {

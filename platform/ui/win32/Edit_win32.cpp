@@ -8,7 +8,23 @@ namespace kxr {
 
 namespace {
 
+// Whether a typed character goes into the box as text (not a control character).
+bool Printable(WPARAM character) {
+    return character >= 0x20 && character != 0x7F;
+}
+
+bool IsShift(WPARAM key) {
+    return key == VK_SHIFT || key == VK_LSHIFT || key == VK_RSHIFT;
+}
+
 // An edit control with a sunken border, scrolling sideways as the text grows.
+//
+// Characters typed faster than the control takes them (a burst from a scanner or a program that
+// types, a paste typed key by key) go in as one insertion: the system's one-line edit control
+// lays its whole line out again for every insertion (Wine's measures every character of it), so
+// a burst of n characters put in one by one costs n times the line, the square of its length.
+// Every key still passes the key preview and the box's own handler, in order; the text the
+// handlers read (Text) is the box's with what waits.
 struct EditNative : detail::NativeControl {
     EditNative(TEdit& edit, HWND parent) : NativeControl(edit), edit(edit) {
         Attach(CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
@@ -27,9 +43,119 @@ struct EditNative : detail::NativeControl {
         return key != 0;
     }
 
+    std::optional<LRESULT> Message(UINT message, WPARAM wParam, LPARAM) override {
+        // Ctrl+A selects the whole text, as in every one-line box of today's Windows (the
+        // control of common controls 5 does not); its character then types nothing.
+        if (message == WM_KEYDOWN && wParam == 'A' && GetKeyState(VK_CONTROL) < 0 &&
+            GetKeyState(VK_MENU) >= 0) {
+            Flush();
+            SendMessageW(window, EM_SETSEL, 0, -1);
+            return 0;
+        }
+        return std::nullopt;
+    }
+
+    LRESULT Typed(WPARAM character, LPARAM lParam) override {
+        if (character == 0x01) // Ctrl+A's character
+            return 0;
+        if (!Printable(character)) {
+            Flush();
+            return Default(WM_CHAR, character, lParam);
+        }
+        pending.push_back(static_cast<wchar_t>(character));
+        TakeTypedAhead();
+        Flush();
+        return 0;
+    }
+
+    // The keys for this box that already wait in the queue, as long as they only type: each
+    // character goes through the handlers as it would one by one and joins the pending run. The
+    // first message that is no such key is handled as the message loop would (after the run
+    // went in), and ends the burst. Each key costs one look at the queue: every call to the
+    // system's queue is a round trip to Wine's server.
+    void TakeTypedAhead() {
+        // The keyboard as the keys of the burst leave it: Shift may change, Ctrl and Alt end it.
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        if ((keys[VK_CONTROL] | keys[VK_MENU]) & 0x80)
+            return;
+        MSG next;
+        while (PeekMessageW(&next, nullptr, 0, 0, PM_REMOVE)) {
+            if (!TakeTyping(next, keys)) {
+                Flush();
+                if (next.message == WM_QUIT) {
+                    PostQuitMessage(static_cast<int>(next.wParam)); // for the loop below
+                    return;
+                }
+                TranslateMessage(&next);
+                DispatchMessageW(&next);
+                return;
+            }
+        }
+    }
+
+    // Takes `message` when it is a key of the burst for this box; false leaves it to the loop.
+    bool TakeTyping(const MSG& message, BYTE (&keys)[256]) {
+        if (message.hwnd != window)
+            return false;
+        switch (message.message) {
+        case WM_KEYUP:
+            // The control does nothing with a key's release.
+            if (IsShift(message.wParam))
+                keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_RSHIFT] = 0;
+            return true;
+        case WM_KEYDOWN: {
+            if (IsShift(message.wParam)) {
+                keys[VK_SHIFT] = 0x80;
+                return true;
+            }
+            // The character the key types, as the key's translation would make it, without
+            // the translation's own message (flag 4: the keyboard's dead-key state stays).
+            wchar_t typed[4] = {};
+            const int count =
+                ToUnicode(static_cast<UINT>(message.wParam),
+                          (static_cast<UINT>(message.lParam) >> 16) & 0xFF, keys, typed, 4, 4);
+            if (count != 1 || !Printable(typed[0]))
+                return false;
+            Take(typed[0], message.lParam);
+            return true;
+        }
+        case WM_CHAR:
+            if (!Printable(message.wParam))
+                return false;
+            Take(message.wParam, message.lParam);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A character of the burst, through the handlers, into the pending run.
+    void Take(WPARAM typed, LPARAM lParam) {
+        const std::optional<WPARAM> character = TakeKey(typed);
+        if (!character)
+            return;
+        if (Printable(*character)) {
+            pending.push_back(static_cast<wchar_t>(*character));
+            return;
+        }
+        Flush();
+        Default(WM_CHAR, *character, lParam);
+    }
+
+    // What was typed and waits, into the control in one insertion.
+    void Flush() {
+        if (pending.empty() || !window)
+            return;
+        const std::wstring text = std::move(pending);
+        pending.clear();
+        SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+
     bool TakesParentColour() const override { return false; }
 
     TEdit& edit;
+    std::wstring pending;
 };
 
 } // namespace
@@ -42,6 +168,7 @@ TEdit::TEdit(TWinControl* parent)
 TEdit::~TEdit() = default;
 
 std::string TEdit::Text() const {
+    static_cast<EditNative&>(Native()).Flush();
     HWND window = win32::WindowOf(*this);
     if (!window)
         return {};
@@ -53,6 +180,7 @@ std::string TEdit::Text() const {
 }
 
 void TEdit::SetText(const std::string& text) {
+    static_cast<EditNative&>(Native()).Flush();
     if (HWND window = win32::WindowOf(*this))
         SetWindowTextW(window, win32::Wide(text).c_str());
 }

@@ -1,5 +1,7 @@
 #include "FontFallback_win32.h"
 
+#include "Dpi_win32.h"
+
 #include <kxr/CodePage.h>
 
 #include <cwchar>
@@ -60,8 +62,9 @@ int RowHeight(const LOGFONTW& font) {
 } // namespace
 
 LOGFONTW FontWithFallback(const std::string& family, int pixelHeight) {
+    const int height = ToDevice(pixelHeight);
     LOGFONTW font{};
-    font.lfHeight = -pixelHeight;
+    font.lfHeight = -height;
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
@@ -75,7 +78,7 @@ LOGFONTW FontWithFallback(const std::string& family, int pixelHeight) {
     font.lfPitchAndFamily = fixedPitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
     wcsncpy(font.lfFaceName, StandIn(fixedPitch).c_str(), LF_FACESIZE - 1);
     if (fixedPitch) {
-        while (font.lfHeight < -1 && RowHeight(font) > pixelHeight)
+        while (font.lfHeight < -1 && RowHeight(font) > height)
             ++font.lfHeight;
     }
     return font;

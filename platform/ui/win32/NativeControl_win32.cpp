@@ -103,15 +103,20 @@ LRESULT NativeControl::Route(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT NativeControl::CharMessage(WPARAM wParam, LPARAM lParam) {
+    const std::optional<WPARAM> character = TakeKey(wParam);
+    return character ? Typed(*character, lParam) : 0;
+}
+
+std::optional<WPARAM> NativeControl::TakeKey(WPARAM character) {
     // The form sees the key first (key preview), then the control's own handler; either may
     // swallow it or put another key in its place.
-    const char original = win32::KeyByte(wParam);
+    const char original = win32::KeyByte(character);
     char key = original;
     if (TForm* form = Form(); form && !form->PreviewKey(key))
-        return 0;
+        return std::nullopt;
     if (!KeyPress(key) || key == 0)
-        return 0;
-    return Default(WM_CHAR, win32::KeyCharacter(key, original, wParam), lParam);
+        return std::nullopt;
+    return win32::KeyCharacter(key, original, character);
 }
 
 void NativeControl::MoveFocusByTab(bool backwards) {

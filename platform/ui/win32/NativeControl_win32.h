@@ -83,6 +83,13 @@ protected:
     virtual LRESULT Colours(HDC dc, LRESULT brush);
     // Paints the whole client area in the control's background (the button face by default).
     LRESULT FillBackground(HDC dc);
+    // A character key (WM_CHAR) as the handlers take it: the form's key preview, then KeyPress.
+    // The character to pass on, or none when a handler swallowed the key.
+    std::optional<WPARAM> TakeKey(WPARAM character);
+    // A character that the handlers let through, into the control (the class's own handling).
+    virtual LRESULT Typed(WPARAM character, LPARAM lParam) {
+        return Default(WM_CHAR, character, lParam);
+    }
 
 private:
     static LRESULT CALLBACK SubclassProcedure(HWND window, UINT message, WPARAM wParam,

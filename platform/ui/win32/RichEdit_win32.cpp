@@ -1,6 +1,7 @@
 // The rich edit control of the system (Msftedit's RICHEDIT50W, or riched20's RichEdit20W), with
 // the view's operations as its own messages: lines are the control's displayed lines, text goes
 // in with EM_REPLACESEL as plain characters, colours with EM_SETCHARFORMAT on the selection.
+#include "Dpi_win32.h"
 #include "FontFallback_win32.h"
 #include "NativeControl_win32.h"
 #include "WindowClasses_win32.h"
@@ -101,14 +102,11 @@ struct RichEditNative : detail::NativeControl {
         if (!window)
             return;
         const LOGFONTW logical = win32::FontWithFallback(wanted.Name, wanted.Height);
-        HDC screen = GetDC(nullptr);
-        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
         CHARFORMAT2W format{};
         format.cbSize = sizeof format;
         format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
         // Points in twips: the character height in pixels at the screen's resolution.
-        format.yHeight = MulDiv(win32::CharacterHeight(logical), 1440, dpi > 0 ? dpi : 96);
+        format.yHeight = MulDiv(win32::CharacterHeight(logical), 1440, win32::SystemDpi());
         format.bPitchAndFamily = logical.lfPitchAndFamily;
         wcsncpy(format.szFaceName, logical.lfFaceName, LF_FACESIZE - 1);
         // Text that is there takes the face and size and keeps its colours; what comes later

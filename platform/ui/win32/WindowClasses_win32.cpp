@@ -21,6 +21,10 @@ void WindowClasses::Ensure() {
             windowClass.hbrBackground = nullptr;
             windowClass.lpszClassName = name;
             windowClass.style = name == Form ? CS_DBLCLKS : 0;
+            if (name == Form) {
+                windowClass.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+                windowClass.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
+            }
             RegisterClassExW(&windowClass);
         }
         // Msftedit (rich edit 4.1) where it exists; riched20 (2.0 and 3.0) otherwise.
@@ -31,6 +35,13 @@ void WindowClasses::Ensure() {
         return true;
     }();
     (void)registered;
+}
+
+HICON WindowClasses::ProgramIcon(int widthMetric, int heightMetric) {
+    // Shared: loaded once by the system and never destroyed.
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_SHARED));
 }
 
 const wchar_t* WindowClasses::RichEdit() {

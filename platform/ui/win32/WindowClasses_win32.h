@@ -14,6 +14,10 @@ public:
 
     // Registers the classes and loads the rich edit library, the first time only.
     static void Ensure();
+    // The program's own icon (its icon resource 1) at the size of the given system metrics
+    // (SM_CXICON and SM_CYICON, or the small ones), for its windows and their task-bar button;
+    // none for a program without one (the system's default shows).
+    static HICON ProgramIcon(int widthMetric, int heightMetric);
     // The class of the rich edit control that loaded: Msftedit's RICHEDIT50W, or riched20's
     // RichEdit20W where that is missing.
     static const wchar_t* RichEdit();

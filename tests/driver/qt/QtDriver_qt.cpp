@@ -10,10 +10,12 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -185,6 +187,26 @@ public:
         QWidget* widget = WidgetOf(control);
         for (const char c : text)
             QTest::keyClick(widget, c, ToQt(modifiers));
+        // Between a user's keys the program handles what each key left it to do.
+        QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
+    }
+
+    void TypeAhead(TControl& control, const std::string& text) override {
+        QWidget* widget = WidgetOf(control);
+        widget->setFocus();
+        for (const char c : text) {
+            const bool enter = c == '\r';
+            const auto key = enter ? Qt::Key_Return : Qt::Key(QChar(c).toUpper().unicode());
+            const QString typed = QString(QChar(c));
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(widget,
+                                            new QKeyEvent(type, key, Qt::NoModifier, typed));
+        }
+    }
+
+    void Paste(TControl& control, const std::string& text) override {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+        QTest::keyClick(WidgetOf(control), Qt::Key_V, Qt::ControlModifier);
     }
 
     void Key(TControl& control, NamedKey key, unsigned modifiers) override {
@@ -377,6 +399,10 @@ public:
     }
 
     Rect Screen() override { return FromQRect(PrimaryScreen().geometry()); }
+
+    int ScreenDpi() override {
+        return qRound(PrimaryScreen().logicalDotsPerInch() * PrimaryScreen().devicePixelRatio());
+    }
 
     void ResizeWindow(TForm& form, int width, int height) override {
         WidgetOf(form)->resize(width, height);

@@ -6,6 +6,7 @@
 // (SendInput): the real key-down, the translation into characters with the keyboard state
 // (Shift for "+" or "]"), and delivery to the focused control of the foreground window.
 // What is shown is read back from the controls with their own messages.
+#include "Dpi_win32.h"
 #include "DriverWindow_win32.h"
 #include "MessageLoop_win32.h"
 #include "NativeControl_win32.h"
@@ -39,8 +40,18 @@ TColor FromColorRef(COLORREF colour) {
     return Rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
+// The driver speaks the layout's pixels, as the controls' own bounds do; the screen's are
+// scaled on the way in and out.
+using win32::ToDevice;
+using win32::ToLayout;
+
 Rect FromRect(const RECT& r) {
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    return {ToLayout(r.left), ToLayout(r.top), ToLayout(r.right) - ToLayout(r.left),
+            ToLayout(r.bottom) - ToLayout(r.top)};
+}
+
+POINT ToScreenPixels(Point at) {
+    return {ToDevice(at.x), ToDevice(at.y)};
 }
 
 // --- the rich edit, through its messages ---
@@ -272,6 +283,36 @@ public:
         SendKeys(control, keys);
     }
 
+    void TypeAhead(TControl& control, const std::string& text) override {
+        // The keys through the system's input, all at once, without waiting for the program to
+        // take them: they wait in its queue together, as keys from a fast source do.
+        HWND window = WindowOf(control);
+        HWND root = GetAncestor(window, GA_ROOT);
+        if (GetForegroundWindow() != root)
+            SetForegroundWindow(root);
+        if (GetFocus() != window)
+            SetFocus(window);
+        std::vector<INPUT> keys;
+        for (const wchar_t c : win32::Wide(text))
+            AddCharacter(keys, c, NoModifier);
+        SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+    }
+
+    void Paste(TControl& control, const std::string& text) override {
+        const std::wstring wide(text.begin(), text.end());
+        const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+            GlobalUnlock(memory);
+            OpenClipboard(nullptr);
+            EmptyClipboard();
+            if (!SetClipboardData(CF_UNICODETEXT, memory))
+                GlobalFree(memory);
+            CloseClipboard();
+        }
+        Type(control, "v", Ctrl);
+    }
+
     bool PumpUntil(const std::function<bool()>& done, int limitMs) override {
         return DriverWindow::Pump(done, limitMs);
     }
@@ -383,13 +424,13 @@ public:
             GetTextMetricsW(context.Dc(), &metrics);
             width = std::max<int>(metrics.tmAveCharWidth, 1);
         }
-        return {at.x, at.y, width, RowHeight(window, line)};
+        return FromRect({at.x, at.y, at.x + width, at.y + RowHeight(window, line)});
     }
 
     int ScrollOffset(const TRichEdit& view) override {
         POINT scroll{};
         SendMessageW(WindowOf(view), EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
-        return scroll.y;
+        return ToLayout(scroll.y);
     }
 
     int TextHeight(const TRichEdit& view) override {
@@ -397,7 +438,8 @@ public:
         HWND window = WindowOf(view);
         const int end = TextLength(window);
         const int lastLine = static_cast<int>(SendMessageW(window, EM_EXLINEFROMCHAR, 0, end));
-        return PositionOf(window, end).y - PositionOf(window, 0).y + RowHeight(window, lastLine);
+        return ToLayout(PositionOf(window, end).y - PositionOf(window, 0).y +
+                        RowHeight(window, lastLine));
     }
 
     bool ShowsScrollBars(const TRichEdit& view) override {
@@ -445,7 +487,7 @@ public:
         TEXTMETRICW metrics{};
         GetTextMetricsW(context.Dc(), &metrics);
         // TMPF_FIXED_PITCH set means a variable pitch.
-        return {Utf8(face), static_cast<int>(metrics.tmHeight - metrics.tmInternalLeading),
+        return {Utf8(face), ToLayout(metrics.tmHeight - metrics.tmInternalLeading),
                 (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0};
     }
 
@@ -464,7 +506,7 @@ public:
         const std::wstring wide(text.begin(), text.end());
         SIZE size{};
         GetTextExtentPoint32W(context.Dc(), wide.c_str(), static_cast<int>(wide.size()), &size);
-        return size.cx;
+        return ToLayout(size.cx);
     }
 
     TColor TextColour(const TControl& control) override {
@@ -502,8 +544,10 @@ public:
 
     Rect Screen() override { return FromRect(Monitor().rcMonitor); }
 
+    int ScreenDpi() override { return win32::SystemDpi(); }
+
     void ResizeWindow(TForm& form, int width, int height) override {
-        SetWindowPos(WindowOf(form), nullptr, 0, 0, width, height,
+        SetWindowPos(WindowOf(form), nullptr, 0, 0, ToDevice(width), ToDevice(height),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         DriverWindow::Get().Flush();
     }
@@ -522,7 +566,7 @@ public:
 private:
     void Press(TControl& control, Point at, Button button, unsigned modifiers, bool second) {
         const MouseMessages messages = MessagesOf(button);
-        POINT where{at.x, at.y};
+        POINT where = ToScreenPixels(at);
         HWND target = PressTarget(WindowOf(control), where);
         const bool doubles = (GetClassLongPtrW(target, GCL_STYLE) & CS_DBLCLKS) != 0;
         const WPARAM flags = KeyFlags(modifiers);
@@ -537,7 +581,8 @@ private:
         // To the window that holds the capture (a control that follows its press), else to the
         // window under the point.
         HWND window = WindowOf(control);
-        POINT screen{at.x, at.y};
+        const POINT client = ToScreenPixels(at);
+        POINT screen = client;
         ClientToScreen(window, &screen);
         HWND target = GetCapture();
         POINT where = screen;
@@ -546,7 +591,7 @@ private:
         } else {
             RECT area{};
             GetClientRect(window, &area);
-            where = {at.x, at.y};
+            where = client;
             if (PtInRect(&area, where)) {
                 target = PressTarget(window, where);
             } else {
@@ -627,7 +672,8 @@ private:
         HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &Win32Driver::CountKeysUp, nullptr,
                                        GetCurrentThreadId());
         SendInput(static_cast<UINT>(keys.size()), const_cast<INPUT*>(keys.data()), sizeof(INPUT));
-        PumpUntil([&] { return keysUp_ >= releases; }, 3000);
+        // Wine delivers a key in a fraction of a millisecond: the wait grows with their number.
+        PumpUntil([&] { return keysUp_ >= releases; }, 3000 + 2 * static_cast<int>(releases));
         UnhookWindowsHookEx(hook);
         DriverWindow::Get().Flush();
     }

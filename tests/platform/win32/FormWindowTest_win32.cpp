@@ -52,6 +52,21 @@ TEST_F(FormWindow, OuterFrameHasTheSizeAndIsCentredOnlyWhenFirstShown) {
     EXPECT_EQ(ui.FrameOnScreen(form), (Rect{10, 20, 889, 476}));
 }
 
+TEST_F(FormWindow, TheWindowAndItsTaskBarButtonShowTheProgramsIcon) {
+    form.Show();
+    HICON program = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    ASSERT_NE(program, nullptr) << "this test program carries the console's icon";
+    // The task-bar button is the owner's (an owned window has none of its own).
+    HWND owner = GetWindow(Window(), GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    for (HWND window : {Window(), owner}) {
+        const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
+        const auto small = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+        EXPECT_EQ(icon, program) << (window == owner ? "task-bar button" : "window");
+        EXPECT_NE(small, nullptr) << (window == owner ? "task-bar button" : "window");
+    }
+}
+
 TEST_F(FormWindow, OnShowRunsAtEveryShowing) {
     int shows = 0;
     form.OnShow = [&](TObject* sender) {
