@@ -3,6 +3,8 @@
 #include "DeviceSearch.h"
 #include "LinkScreen.h"
 
+#include <kxr/PortHolder.h>
+
 #include <map>
 
 using namespace kxr;
@@ -20,15 +22,22 @@ int DeviceBench::Search() {
     // listed twice is one port, opened once.
     std::map<int, std::unique_ptr<Station>> asked;
     std::map<int, std::vector<std::string>> unopened;
-    for (const int number : DeviceSearch::PortsToTry()) {
-        if (asked.count(number) || unopened.count(number))
-            continue;
-        auto station = std::make_unique<Station>(portName_, screen_);
-        std::vector<std::string> why;
-        if (station->link.BeginProbe(number, why))
-            asked.emplace(number, std::move(station));
-        else
-            unopened.emplace(number, std::move(why));
+    const std::vector<int> numbers = DeviceSearch::PortsToTry();
+    if (!numbers.empty()) {
+        // Who holds which device, looked at once for all the ports opened now rather than
+        // once for each: the opening takes a moment, the look at every process's open files
+        // takes a while.
+        const HolderSnapshot holders;
+        for (const int number : numbers) {
+            if (asked.count(number) || unopened.count(number))
+                continue;
+            auto station = std::make_unique<Station>(portName_, screen_);
+            std::vector<std::string> why;
+            if (station->link.BeginProbe(number, why))
+                asked.emplace(number, std::move(station));
+            else
+                unopened.emplace(number, std::move(why));
+        }
     }
     if (!asked.empty())
         DeviceExchange::AwaitReplies();
