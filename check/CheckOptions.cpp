@@ -126,6 +126,8 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             options.json = true;
         } else if (name == "--doctor") {
             options.doctor = true;
+        } else if (name == "--all") {
+            options.all = true;
         } else if (name == "--port") {
             options.port = Number(name, *value, kxr::FirstComNumber, kxr::LastComNumber);
         } else if (name == "--key") {
@@ -151,9 +153,11 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
     }
 
     if (options.doctor && (!commands.empty() || !replies.empty() || !options.expectations.empty() ||
-                           !options.record.empty()))
+                           !options.record.empty() || options.all))
         throw std::invalid_argument("--doctor sends no command and checks nothing of the "
                                     "keyboard's: it takes only --port, --json and --quiet");
+    if (options.all && options.port)
+        throw std::invalid_argument("--all checks the keyboards on every port: it takes no --port");
 
     // The key may come after the commands: frames are made once every option is known.
     for (const std::string& command : commands) {
@@ -188,6 +192,8 @@ std::string CheckOptions::Usage() {
            "  --port N               probe only COM N (" +
            range(kxr::FirstComNumber, kxr::LastComNumber) +
            ") instead of searching\n"
+           "  --all                  check every keyboard on the ports, side by side: each\n"
+           "                         port asked at once, a report (and a row) per keyboard\n"
            "  --key N                the key that \"#\" stands for in a command (one of the\n"
            "                         " +
            KeysText() + "; default " + std::to_string(DefaultKey) +
@@ -209,7 +215,8 @@ std::string CheckOptions::Usage() {
            "\n"
            "Exit status: 0 every check passed; 1 a check failed or a command got no complete\n"
            "reply; 2 bad usage; 3 no keyboard found; 4 the port was lost or could not be\n"
-           "written.\n"
+           "written. With --all: 0 every keyboard passed; 3 none was found; else 4 when a\n"
+           "keyboard was lost (it wins over 1), 1 when one failed.\n"
            "\n"
            "Example: kxr-check --expect firmware=1.00 --reply Led+Al=[Ok] Led+Al Led-Al\n";
 }

@@ -22,6 +22,7 @@ struct CheckOptions {
     static constexpr int MaxWaitMs = 60000;
 
     std::optional<int> port; // none: search every port
+    bool all = false;        // --all: every keyboard on the ports, side by side
     int key = DefaultKey;
     int waitMs = DefaultWaitMs;
     bool quiet = false;

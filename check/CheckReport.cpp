@@ -88,6 +88,11 @@ std::string CheckReport::Text(const CheckResult& result) {
 
 std::string CheckReport::Json(const CheckResult& result) {
     JsonWriter json;
+    Json(json, result);
+    return json.Text() + "\n";
+}
+
+void CheckReport::Json(JsonWriter& json, const CheckResult& result) {
     json.BeginObject();
     json.Key("port");
     if (result.Found())
@@ -132,7 +137,6 @@ std::string CheckReport::Json(const CheckResult& result) {
     else
         json.String(Utf8Text(error));
     json.EndObject();
-    return json.Text() + "\n";
 }
 
 std::string CheckReport::ErrorText(const CheckResult& result) {

@@ -3,6 +3,7 @@
 #include <string>
 
 struct CheckResult;
+class JsonWriter;
 
 // How a run of kxr-check is told: the report for a person (one line per finding, in the
 // order they were made) or one JSON object for a program; keyboard bytes shown as received,
@@ -15,6 +16,8 @@ public:
     // One JSON object on one line: port, model, firmware, date, serial, commands, checks, ok,
     // and status and error for scripts that look no further.
     static std::string Json(const CheckResult& result);
+    // The same object, written where `json` stands (an array of them, for several keyboards).
+    static void Json(JsonWriter& json, const CheckResult& result);
     // What went wrong with the keyboard or its line (not found, lost), with "\n" line ends;
     // empty when nothing did.
     static std::string ErrorText(const CheckResult& result);

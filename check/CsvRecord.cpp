@@ -1,5 +1,6 @@
 #include "CsvRecord.h"
 
+#include "BenchResult.h"
 #include "CheckResult.h"
 #include "ShownText.h"
 
@@ -16,6 +17,15 @@ std::string CsvRecord::Row(const CheckResult& result, std::chrono::system_clock:
     for (const CheckResult::Identity& identity : result.identity)
         row += "," + Field(identity.shown ? ShownText(*identity.shown) : std::string());
     return row + "," + Field(result.ResultWord()) + "\n";
+}
+
+std::string CsvRecord::Rows(const BenchResult& result, std::chrono::system_clock::time_point time) {
+    if (!result.Found())
+        return Row(result.NoneFound(), time);
+    std::string rows;
+    for (const CheckResult& keyboard : result.keyboards)
+        rows += Row(keyboard, time);
+    return rows;
 }
 
 std::string CsvRecord::Field(const std::string& text) {

@@ -15,8 +15,9 @@ class DeviceExchange;
 class DeviceLink;
 
 // One run of kxr-check on the console's own link: the device search (or the one port asked
-// for), the identity queries, the commands with their replies, and the checks. Runs on the
-// thread that initialised the application; handles messages only while it waits.
+// for), then the identity queries, the commands with their replies, and the checks
+// (CheckSteps). Runs on the thread that initialised the application; handles messages only
+// while it waits.
 class KeyboardCheck {
 public:
     KeyboardCheck(const CheckOptions& options, std::ostream& progress);
@@ -28,11 +29,6 @@ public:
     CheckResult Run();
 
 private:
-    void ReadIdentity(CheckResult& result);
-    void SendCommands(CheckResult& result);
-    void TellLost(CheckResult& result, std::string why);
-    bool LineLost() const;
-
     CheckOptions options_;
     CheckLinkScreen screen_;
     std::unique_ptr<kxr::TAfComPort> comPort_;

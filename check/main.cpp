@@ -1,6 +1,10 @@
 // kxr-check: the keyboard test from the command line, for production lines and scripts. It
 // finds the keyboard as the console does, reads who it is, sends commands, checks the answers,
-// reports and exits with a status a script can act on. See CheckOptions::Usage().
+// reports and exits with a status a script can act on; with --all, every keyboard on the ports
+// side by side. See CheckOptions::Usage().
+#include "BenchCheck.h"
+#include "BenchReport.h"
+#include "BenchResult.h"
 #include "CheckOptions.h"
 #include "CheckReport.h"
 #include "CheckResult.h"
@@ -23,6 +27,31 @@ namespace {
 int BadUsage(const std::string& message) {
     std::cerr << "kxr-check: " << message << "\n\n" << CheckOptions::Usage();
     return CheckResult::BadUsage;
+}
+
+// What a run tells when the port list itself could not be read: no port was tried.
+std::string UnlistedText(const kxr::Exception& e) {
+    return "The serial ports could not be listed: " + e.Message();
+}
+
+// kxr-check --all: every keyboard on the ports, each told and recorded as a run on it alone.
+int CheckAll(const CheckOptions& options, std::optional<RecordFile>& record) {
+    const auto started = std::chrono::system_clock::now();
+    BenchResult result;
+    try {
+        result = BenchCheck(options, std::cerr).Run();
+    } catch (const kxr::Exception& e) {
+        result = BenchResult();
+        result.notFoundText = UnlistedText(e);
+    }
+    std::cout << (options.json ? BenchReport::Json(result) : BenchReport::Text(result))
+              << std::flush;
+    if (const std::string error = BenchReport::ErrorText(result); !error.empty())
+        std::cerr << error << "\n";
+    if (record && !record->Append(CsvRecord::Header(), CsvRecord::Rows(result, started)))
+        std::cerr << "kxr-check: the rows of this run could not be added to " << options.record
+                  << "\n";
+    return result.ExitStatus();
 }
 
 } // namespace
@@ -64,6 +93,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.all)
+        return CheckAll(options, record);
+
     const auto started = std::chrono::system_clock::now();
     CheckResult result;
     try {
@@ -72,7 +104,7 @@ int main(int argc, char** argv) {
     } catch (const kxr::Exception& e) {
         // The port list itself could not be read: no port was tried.
         result = CheckResult();
-        result.notFoundText = "The serial ports could not be listed: " + e.Message();
+        result.notFoundText = UnlistedText(e);
         result.AddChecks(options);
     }
 

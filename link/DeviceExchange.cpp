@@ -12,6 +12,7 @@
 #include <kxr/Timer.h>
 
 #include <chrono>
+#include <utility>
 
 using namespace kxr;
 
@@ -25,8 +26,8 @@ long long NowMs() {
 
 std::string UltimaRisposta;
 
-DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log)
-    : comPort_(comPort), log_(log) {
+DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log, std::string& lastBlock)
+    : comPort_(comPort), log_(log), lastBlock_(lastBlock) {
     comPort_.OnDataRecived = [this](TObject* sender, unsigned count) {
         ComPortDataRecived(sender, count);
     };
@@ -48,19 +49,31 @@ void DeviceExchange::TxComando(const std::string& text) {
 }
 
 bool DeviceExchange::MessaggioConRisposta(const std::string& query, const std::string& expected) {
+    Ask(query);
+    AwaitReplies();
+    return Replied(expected);
+}
+
+void DeviceExchange::Ask(const std::string& query) {
     comPort_.PurgeRx();
     comPort_.PurgeTx();
-    UltimaRisposta.clear();
+    lastBlock_.clear();
     comPort_.WriteString("[" + query + "]");
-    // Received data is handed over only while messages are handled, so the reply waits in the
+}
+
+void DeviceExchange::AwaitReplies() {
+    // Received data is handed over only while messages are handled, so each reply waits in its
     // driver during the sleep and is taken in, as one block, by the pump.
     SleepFor(ReplyWaitMs);
     Application->ProcessMessages();
-    return ReplyMatches(UltimaRisposta, expected);
+}
+
+bool DeviceExchange::Replied(const std::string& expected) const {
+    return ReplyMatches(lastBlock_, expected);
 }
 
 std::string DeviceExchange::PulisceRisposta(const std::string& expected) {
-    return ExtractReplyValue(UltimaRisposta, expected);
+    return ExtractReplyValue(lastBlock_, expected);
 }
 
 void DeviceExchange::RichiediFirmware(TLabel& label2) {
@@ -74,50 +87,55 @@ void DeviceExchange::RichiediNumeroSeriale(TLabel& label3) {
 }
 
 void DeviceExchange::ComPortDataRecived(TObject*, unsigned) {
-    UltimaRisposta = comPort_.ReadString();
+    lastBlock_ = comPort_.ReadString();
     if (log_ && log_->View().Visible()) {
-        log_->Log(UltimaRisposta, clBlue);
+        log_->Log(lastBlock_, clBlue);
         log_->View().Refresh();
     }
     if (collecting_)
-        Collect(UltimaRisposta);
+        Collect(lastBlock_);
 }
 
 void DeviceExchange::Collect(const std::string& block) {
     if (block.empty())
         return;
-    collecting_->reply += block;
+    answer_.reply += block;
     if (block.back() == ']') {
-        collecting_->complete = true;
-        collecting_->ms = NowMs() - sentAt_;
+        answer_.complete = true;
+        answer_.ms = NowMs() - sentAt_;
         // Whatever comes after the block that ended the reply is not part of it.
-        collecting_ = nullptr;
+        collecting_ = false;
     }
 }
 
-DeviceExchange::Answer DeviceExchange::Command(const std::string& text, int waitMs,
-                                               const std::function<bool()>& lost) {
+void DeviceExchange::SendCommand(const std::string& text, int waitMs) {
     comPort_.PurgeRx();
-    UltimaRisposta.clear();
-    Answer answer;
+    lastBlock_.clear();
+    answer_ = Answer();
+    collecting_ = false;
+    timedOut_ = false;
     sentAt_ = NowMs();
     TxComando(text);
-    // Received blocks are handed over only while messages are handled: wait for them, with a
-    // timer's message to end the wait.
-    collecting_ = &answer;
-    bool timedOut = false;
-    TTimer deadline(nullptr);
-    deadline.SetInterval(waitMs > 0 ? waitMs : 1);
-    deadline.OnTimer = [&](TObject*) {
-        deadline.SetEnabled(false);
-        timedOut = true;
-    };
-    deadline.SetEnabled(true);
-    Application->ProcessMessages();
-    while (!answer.complete && !timedOut && !lost())
-        Application->HandleMessage();
-    collecting_ = nullptr;
-    if (!answer.complete)
-        answer.ms = NowMs() - sentAt_;
-    return answer;
+    // Received blocks are handed over only while messages are handled: the caller waits for
+    // them, and a timer's message ends the wait.
+    collecting_ = true;
+    if (!deadline_) {
+        deadline_ = std::make_unique<TTimer>(nullptr);
+        deadline_->OnTimer = [this](TObject*) {
+            deadline_->SetEnabled(false);
+            timedOut_ = true;
+        };
+    }
+    deadline_->SetEnabled(false);
+    deadline_->SetInterval(waitMs > 0 ? waitMs : 1);
+    deadline_->SetEnabled(true);
+}
+
+DeviceExchange::Answer DeviceExchange::TakeAnswer() {
+    collecting_ = false;
+    if (deadline_)
+        deadline_->SetEnabled(false);
+    if (!answer_.complete)
+        answer_.ms = NowMs() - sentAt_;
+    return std::move(answer_);
 }

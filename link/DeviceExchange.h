@@ -1,12 +1,13 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace kxr {
 class TAfComPort;
 class TLabel;
 class TObject;
+class TTimer;
 } // namespace kxr
 class TrafficLog;
 
@@ -16,16 +17,19 @@ extern std::string UltimaRisposta;
 
 // All traffic with the keyboard over the open port: commands sent without waiting, queries
 // that wait ReplyWaitMs and test the last block received, and the data-received handler that
-// turns every arrival into UltimaRisposta and the traffic log. Runs on the user-interface
-// thread only.
+// turns every arrival into the last block and the traffic log. The console's exchange keeps
+// its last block in UltimaRisposta; a program that talks to several keyboards at once gives
+// each exchange a block of its own. Runs on the user-interface thread only.
 class DeviceExchange {
 public:
     // How long a query waits, handling no message, before it looks at what came.
     static constexpr int ReplyWaitMs = 200;
 
     // Installs ComPortDataRecived as the port's data-received handler for its lifetime.
-    // `log` is the traffic log; none for a program without one.
-    DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log);
+    // `log` is the traffic log; none for a program without one. `lastBlock` is where every
+    // received block goes.
+    DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log,
+                   std::string& lastBlock = UltimaRisposta);
     ~DeviceExchange();
     DeviceExchange(const DeviceExchange&) = delete;
     DeviceExchange& operator=(const DeviceExchange&) = delete;
@@ -34,7 +38,8 @@ public:
     // error passes out after the frame was logged.
     void TxComando(const std::string& text);
     // Sends "[" + query + "]" (not logged), sleeps ReplyWaitMs, handles waiting messages and
-    // tests UltimaRisposta against `expected`. Write errors pass out.
+    // tests the last block against `expected`: Ask, AwaitReplies, Replied. Write errors pass
+    // out.
     bool MessaggioConRisposta(const std::string& query, const std::string& expected);
     // The value of the reply that has just passed MessaggioConRisposta for `expected`.
     std::string PulisceRisposta(const std::string& expected);
@@ -44,6 +49,19 @@ public:
     // The port's data-received handler; uses neither argument.
     void ComPortDataRecived(kxr::TObject* sender, unsigned count);
 
+    // The steps of MessaggioConRisposta, so that several ports can be asked with one wait.
+    // Drops whatever waits to be sent or read, empties the last block and sends
+    // "[" + query + "]" (not logged). Write errors pass out.
+    void Ask(const std::string& query);
+    // The reply wait, once for every port asked: sleeps ReplyWaitMs handling no message, so
+    // that each reply waits in its driver, then handles the waiting messages, which take each
+    // port's reply in as one block.
+    static void AwaitReplies();
+    // Whether the last block is a reply to `expected`, by the protocol's reply test.
+    bool Replied(const std::string& expected) const;
+    // The last block received, exactly as it came.
+    const std::string& LastBlock() const { return lastBlock_; }
+
     // What a command got back: every block received after it was sent, joined, until one ended
     // in "]" (complete) or the wait was over; and how long that took from the write.
     struct Answer {
@@ -51,12 +69,16 @@ public:
         bool complete = false;
         long long ms = 0;
     };
-    // A user command that waits for its reply. Whatever still waits to be read is dropped
-    // first (an earlier reply's tail, or noise: not this command's reply); the command goes out
-    // as TxComando sends it; then the blocks received are collected while messages are handled,
-    // until one ends in "]", `waitMs` have passed, or `lost` says the line is gone. The write
-    // error passes out.
-    Answer Command(const std::string& text, int waitMs, const std::function<bool()>& lost);
+    // A user command that waits for its reply, while the caller handles messages: whatever
+    // still waits to be read is dropped first (an earlier reply's tail, or noise: not this
+    // command's reply), the command goes out as TxComando sends it, and from then on the blocks
+    // received are collected until one ends in "]" or `waitMs` have passed. The write error
+    // passes out, and then nothing is collected.
+    void SendCommand(const std::string& text, int waitMs);
+    // Whether the command's reply is complete or its wait is over.
+    bool CommandOver() const { return !collecting_ || timedOut_; }
+    // Ends the collecting (the caller may stop early: the line went) and gives what came.
+    Answer TakeAnswer();
 
 private:
     // Adds a received block to the answer being collected, if any.
@@ -64,6 +86,10 @@ private:
 
     kxr::TAfComPort& comPort_;
     TrafficLog* log_;
-    Answer* collecting_ = nullptr;
+    std::string& lastBlock_;
+    Answer answer_; // the command's, while it is collected
+    bool collecting_ = false;
+    bool timedOut_ = false;
     long long sentAt_ = 0; // when the command being answered was written, in ms
+    std::unique_ptr<kxr::TTimer> deadline_;
 };

@@ -49,11 +49,36 @@ int DeviceLink::Finish(int found) {
         screen_.ShowNotFound(search_->NotFoundText());
         return -1;
     }
-    state_ = State::Connected;
-    number_ = found;
-    screen_.RevealConsole();
-    screen_.ShowStatus(LinkStatus::Found(found));
+    Connect(found);
     return found;
+}
+
+void DeviceLink::Connect(int number) {
+    state_ = State::Connected;
+    number_ = number;
+    screen_.RevealConsole();
+    screen_.ShowStatus(LinkStatus::Found(number));
+}
+
+bool DeviceLink::BeginProbe(int number, std::vector<std::string>& unopened) {
+    state_ = State::Searching;
+    if (search_->OpenForProbe(number, &unopened) && search_->AskStatus())
+        return true;
+    state_ = State::Idle;
+    comPort_.Close();
+    return false;
+}
+
+bool DeviceLink::EndProbe() {
+    if (state_ != State::Searching)
+        return false;
+    if (!search_->Answered()) {
+        state_ = State::Idle;
+        comPort_.Close();
+        return false;
+    }
+    Connect(comPort_.ComNumber());
+    return true;
 }
 
 void DeviceLink::LineLost() {

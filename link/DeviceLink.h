@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kxr {
 class TAfComPort;
@@ -39,12 +40,23 @@ public:
     // The same search over COM `number` alone.
     int CercaKxrSu(int number);
 
+    // The link's part in a search that asks several ports at once (DeviceBench), each port on
+    // a link of its own, with one reply wait between the two steps. BeginProbe opens COM
+    // `number` and asks [Status?] as the search probes; false when the port could not be opened
+    // (why goes to `unopened`) or written, the link then idle.
+    bool BeginProbe(int number, std::vector<std::string>& unopened);
+    // After the reply wait: connected when the port answered as the search wants, and the
+    // screen told so as after a search; otherwise idle, the port closed. Telling that no port
+    // answered is the caller's, once for all of them.
+    bool EndProbe();
+
     State Current() const { return state_; }
     // The COM number of the link, connected or lost; 0 when there is none.
     int Port() const { return number_; }
 
 private:
     int Finish(int found);
+    void Connect(int number);
     void LineLost();
     void Look();
 

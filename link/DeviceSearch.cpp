@@ -35,11 +35,11 @@ std::string DeviceSearch::UnopenedLine(int number, const EAfComPortCoreError& er
            (problem.fix.empty() ? "" : "; " + problem.fix);
 }
 
-std::string DeviceSearch::NotFoundText() const {
+std::string DeviceSearch::NotFoundText(const std::vector<std::string>& unopened) {
     std::string text = NotFoundMessage;
-    if (!unopened_.empty())
+    if (!unopened.empty())
         text += "\r\n";
-    for (const std::string& line : unopened_)
+    for (const std::string& line : unopened)
         text += "\r\n" + line;
     return text;
 }
@@ -77,6 +77,13 @@ int DeviceSearch::SearchOn(int number) {
 }
 
 bool DeviceSearch::Probe(int number, std::vector<std::string>* unopened) {
+    if (!OpenForProbe(number, unopened) || !AskStatus())
+        return false;
+    DeviceExchange::AwaitReplies();
+    return Answered();
+}
+
+bool DeviceSearch::OpenForProbe(int number, std::vector<std::string>* unopened) {
     screen_.ShowStatus(LinkStatus::Testing(number));
     // Closes the port that the previous probe left open; the one found must stay open, so the
     // close comes here and not after a failed probe.
@@ -93,10 +100,19 @@ bool DeviceSearch::Probe(int number, std::vector<std::string>* unopened) {
     } catch (...) {
         return false;
     }
+    return true;
+}
+
+bool DeviceSearch::AskStatus() {
     try {
-        return exchange_.MessaggioConRisposta(KxrKeyboard::StatusQuery, KxrKeyboard::ReadyReply);
+        exchange_.Ask(KxrKeyboard::StatusQuery);
+        return true;
     } catch (...) {
         // A port that cannot be written is simply not the keyboard's.
         return false;
     }
+}
+
+bool DeviceSearch::Answered() const {
+    return exchange_.Replied(KxrKeyboard::ReadyReply);
 }

@@ -38,7 +38,8 @@ public:
     const std::vector<std::string>& Unopened() const { return unopened_; }
     // What the user is told when no port answered: the not-found message, and after a blank
     // line the ports that could not be opened, if any.
-    std::string NotFoundText() const;
+    std::string NotFoundText() const { return NotFoundText(unopened_); }
+    static std::string NotFoundText(const std::vector<std::string>& unopened);
     // One port that could not be opened, and why.
     static std::string UnopenedLine(int number, const kxr::EAfComPortCoreError& error);
 
@@ -46,6 +47,15 @@ public:
     // open, opens this one and asks [Status?]; true when [Ready...] came within the reply wait,
     // and the port stays open. Why a port could not be opened goes to `unopened`, if given.
     bool Probe(int number, std::vector<std::string>* unopened);
+    // The probe's steps, so that several ports can be asked with one reply wait
+    // (DeviceExchange::AwaitReplies) between asking and testing. OpenForProbe shows
+    // "Testing COMn...", closes the port the previous probe left open and opens this one; false
+    // when it could not be opened, and why goes to `unopened`, if given.
+    bool OpenForProbe(int number, std::vector<std::string>* unopened);
+    // Asks [Status?] on the port opened; false when it cannot be written.
+    bool AskStatus();
+    // After the reply wait: whether the port answered [Ready...].
+    bool Answered() const;
 
     // The COM numbers the search tries, in its order: the port list sorted, each name's number
     // by PortNumber, names that give none or a number out of range passed over. Errors of the

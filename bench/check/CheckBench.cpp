@@ -1,13 +1,23 @@
-// A full run of kxr-check as a production line makes it: the search over k = 4 ports with the
-// keyboard on the last (the others silent), the four identity queries and three commands. The
-// wall time (from starting the program to its end, so its start-up counts) is set against the
-// floor that the fixed waits alone cost: 200 ms for each port probed, 200 ms for each query,
-// and the replies' own time (the keyboard's delay, once for each command). The ratio shows what
-// starting, listing, opening and reading add. Peak memory is the program's high-water resident
-// size (VmHWM), as wait4 reports it when the program ends.
+// Full runs of kxr-check as a production line makes them, the wall time of each (from starting
+// the program to its end, so its start-up counts) set against the floor that its fixed waits
+// alone cost, and the program's peak memory (VmHWM, as wait4 reports it when it ends).
 //
-// The ports are pseudo-terminals linked as COM1..COM4 in a private links folder; the machine's
-// real serial ports are left out.
+// 1. One keyboard: the search over 4 ports with the keyboard on the last (the others silent),
+//    the four identity queries and three commands. Floor: 200 ms for each port probed, 200 ms
+//    for each query, and the replies' own time (the keyboard's delay, once per command).
+// 2. A bench of 16 ports with k = 1, 4, 16 keyboards on the last k ports (the others silent),
+//    each answering its commands after 0, 10, 20 or 30 ms (by its COM number). kxr-check --all
+//    finds and checks them all in one run; its floor is one probe wait, the four queries' waits
+//    and the slowest keyboard's command replies. Today, without --all, a script checks every
+//    keyboard of the bench with a run per port (--port 1 to 16), whose floor is a probe wait
+//    per port and, per keyboard, the queries' waits and its replies. Both are shown with the
+//    identity queries alone ("found and identified") and with the three commands.
+// 3. One keyboard among 16 ports, on the first or on the last the search tries: the search that
+//    kxr-check makes without --all (one port after another) beside the parallel probe of --all,
+//    which asks all 16 ports at once.
+//
+// The ports are pseudo-terminals linked as COM numbers in a private links folder; the
+// machine's real serial ports are left out.
 #include "LinksFolder.h"
 #include "Pty.h"
 #include "TimedKeyboard.h"
@@ -17,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -29,8 +40,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int kPorts = 4;
 constexpr int kQueries = 4;
+constexpr double kWaitMs = 200; // the probe's and each query's reply wait
 const std::vector<std::string> kCommands = {"Led+Al", "Buzzer+", "Led-Al"};
 
 struct Figures {
@@ -39,10 +50,10 @@ struct Figures {
     int status = -1;
 };
 
-// One run of the real program, its output to /dev/null.
-Figures RunCheck() {
+// One run of the real program with `extra` arguments after --quiet, its output to /dev/null.
+Figures RunCheck(const std::vector<std::string>& extra) {
     std::vector<std::string> args = {KXR_CHECK_BINARY, "--quiet"};
-    args.insert(args.end(), kCommands.begin(), kCommands.end());
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -69,48 +80,59 @@ Figures RunCheck() {
     return figures;
 }
 
-// `runs` checks with the keyboard answering after `delayMs`; the median run.
-Figures Median(int runs, int delayMs) {
-    LinksFolder links;
-    std::vector<std::unique_ptr<Pty>> lines;
-    std::vector<std::unique_ptr<TimedKeyboard>> keyboards;
-    for (int n = 1; n <= kPorts; ++n) {
-        lines.push_back(std::make_unique<Pty>());
-        links.LinkCom(n, lines.back()->SlavePath());
-        TimedKeyboard::Answers answers;
-        if (n == kPorts) {
-            const std::chrono::milliseconds delay(delayMs);
-            answers = {{"[Status?]", {{delay, "[Ready]"}}},
-                       {"[Model?]", {{delay, "[Model=KXR38]"}}},
-                       {"[Firmware?]", {{delay, "[Firmware=1.00]"}}},
-                       {"[Date?]", {{delay, "[Date=2026-01-15]"}}},
-                       {"[SerialNo?]", {{delay, "[SerialNo=SIM00001]"}}}};
-            for (const std::string& command : kCommands)
-                answers["[" + command + "]"] = {{delay, "[Ok]"}};
-        }
-        // The silent lines are drained too, so that nothing backs up on them.
-        keyboards.push_back(std::make_unique<TimedKeyboard>(*lines.back(), answers));
-    }
+// The median of `runs` measurements, by wall time.
+Figures Median(int runs, const std::function<Figures()>& measure) {
     std::vector<Figures> all;
     for (int r = 0; r < runs; ++r)
-        all.push_back(RunCheck());
+        all.push_back(measure());
     std::sort(all.begin(), all.end(),
               [](const Figures& a, const Figures& b) { return a.wallMs < b.wallMs; });
     return all[all.size() / 2];
 }
 
-} // namespace
+// COM1..COM`ports`, each a pseudo-terminal; a keyboard on each number `delayMs` gives a delay
+// for, the other lines silent (but drained, so that nothing backs up on them).
+class Bench {
+public:
+    Bench(int ports, const std::function<int(int number)>& delayMs) {
+        for (int n = 1; n <= ports; ++n) {
+            lines_.push_back(std::make_unique<Pty>());
+            links_.LinkCom(n, lines_.back()->SlavePath());
+            TimedKeyboard::Answers answers;
+            const int delay = delayMs(n);
+            if (delay >= 0) {
+                const std::chrono::milliseconds after(delay);
+                answers = {{"[Status?]", {{after, "[Ready]"}}},
+                           {"[Model?]", {{after, "[Model=KXR38]"}}},
+                           {"[Firmware?]", {{after, "[Firmware=1.00]"}}},
+                           {"[Date?]", {{after, "[Date=2026-01-15]"}}},
+                           {"[SerialNo?]", {{after, "[SerialNo=A" + std::to_string(n) + "]"}}}};
+                for (const std::string& command : kCommands)
+                    answers["[" + command + "]"] = {{after, "[Ok]"}};
+            }
+            keyboards_.push_back(std::make_unique<TimedKeyboard>(*lines_.back(), answers));
+        }
+    }
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("kxr-check: search over %d ports (keyboard on the last), %d queries, %zu "
+private:
+    LinksFolder links_;
+    std::vector<std::unique_ptr<Pty>> lines_;
+    std::vector<std::unique_ptr<TimedKeyboard>> keyboards_;
+};
+
+constexpr int kNone = -1;
+
+void OneKeyboard(int runs) {
+    constexpr int kPorts = 4;
+    std::printf("1. kxr-check: search over %d ports (keyboard on the last), %d queries, %zu "
                 "commands; %d runs each, median\n",
                 kPorts, kQueries, kCommands.size(), runs);
     std::printf("%9s %10s %10s %10s %8s %10s %7s\n", "reply ms", "wall ms", "floor ms", "over ms",
                 "ratio", "peak KiB", "status");
     for (int delay : {0, 20, 100}) {
-        const Figures f = Median(runs, delay);
-        const double floor = 200.0 * kPorts + 200.0 * kQueries +
+        const Bench bench(kPorts, [delay](int n) { return n == kPorts ? delay : kNone; });
+        const Figures f = Median(runs, [] { return RunCheck(kCommands); });
+        const double floor = kWaitMs * kPorts + kWaitMs * kQueries +
                              static_cast<double>(delay) * static_cast<double>(kCommands.size());
         if (f.wallMs < 0) {
             std::printf("%9d   kxr-check did not start\n", delay);
@@ -119,5 +141,94 @@ int main(int argc, char** argv) {
         std::printf("%9d %10.1f %10.1f %10.1f %8.3f %10ld %7d\n", delay, f.wallMs, floor,
                     f.wallMs - floor, f.wallMs / floor, f.peakKiB, f.status);
     }
+}
+
+void BenchOfKeyboards(int runs) {
+    constexpr int kPorts = 16;
+    const auto delayOf = [](int n) { return 10 * (n % 4); };
+    std::printf("\n2. A bench of %d ports, k keyboards on the last k (replies after 0-30 ms), "
+                "the others silent; %d runs each, median.\n"
+                "   --all: one run; one by one: kxr-check --port N for N = 1..%d, as a script "
+                "checks every keyboard today\n",
+                kPorts, runs, kPorts);
+    std::printf("%3s %9s | %9s %9s %6s %9s | %10s %10s %6s | %7s %6s\n", "k", "commands",
+                "--all ms", "floor ms", "ratio", "peak KiB", "1-by-1 ms", "floor ms", "ratio",
+                "speedup", "status");
+    for (int k : {1, 4, 16}) {
+        const int first = kPorts - k + 1;
+        const Bench bench(kPorts, [&](int n) { return n >= first ? delayOf(n) : kNone; });
+        int slowest = 0;
+        int replies = 0; // every keyboard's delays, summed
+        for (int n = first; n <= kPorts; ++n) {
+            slowest = std::max(slowest, delayOf(n));
+            replies += delayOf(n);
+        }
+        for (const bool commands : {false, true}) {
+            const std::vector<std::string> sent = commands ? kCommands : std::vector<std::string>{};
+            const double perCommand = commands ? static_cast<double>(kCommands.size()) : 0;
+            std::vector<std::string> all = {"--all"};
+            all.insert(all.end(), sent.begin(), sent.end());
+            const Figures together = Median(runs, [&] { return RunCheck(all); });
+            const Figures oneByOne = Median(runs, [&] {
+                Figures sum;
+                sum.wallMs = 0;
+                sum.status = 0;
+                for (int n = 1; n <= kPorts; ++n) {
+                    std::vector<std::string> args = {"--port", std::to_string(n)};
+                    args.insert(args.end(), sent.begin(), sent.end());
+                    const Figures f = RunCheck(args);
+                    sum.wallMs += f.wallMs;
+                    sum.peakKiB = std::max(sum.peakKiB, f.peakKiB);
+                }
+                return sum;
+            });
+            const double floorAll =
+                kWaitMs + kWaitMs * kQueries + perCommand * static_cast<double>(slowest);
+            const double floorOneByOne = kWaitMs * kPorts + kWaitMs * kQueries * k +
+                                         perCommand * static_cast<double>(replies);
+            std::printf("%3d %9s | %9.1f %9.1f %6.3f %9ld | %10.1f %10.1f %6.3f | %7.2f %6d\n", k,
+                        commands ? "3" : "none", together.wallMs, floorAll,
+                        together.wallMs / floorAll, together.peakKiB, oneByOne.wallMs,
+                        floorOneByOne, oneByOne.wallMs / floorOneByOne,
+                        oneByOne.wallMs / together.wallMs, together.status);
+        }
+    }
+}
+
+void SearchOrParallelProbe(int runs) {
+    constexpr int kPorts = 16;
+    // The search tries the ports in the order of their names: COM1, COM10 to COM16, COM2 to COM9.
+    std::vector<std::string> names;
+    for (int n = 1; n <= kPorts; ++n)
+        names.push_back("COM" + std::to_string(n));
+    std::sort(names.begin(), names.end());
+    std::printf("\n3. One keyboard among %d ports, identity only: the search without --all (one "
+                "port after another,\n   in the order of their names) beside the parallel probe "
+                "of --all (every port at once); %d runs each, median\n",
+                kPorts, runs);
+    std::printf("%17s | %10s %10s %6s | %10s %10s %6s\n", "keyboard", "search ms", "floor ms",
+                "ratio", "--all ms", "floor ms", "ratio");
+    for (const std::string& at : {names.front(), names.back()}) {
+        const int number = std::stoi(at.substr(3));
+        const auto tried = std::find(names.begin(), names.end(), at) - names.begin() + 1;
+        const Bench bench(kPorts, [number](int n) { return n == number ? 0 : kNone; });
+        const Figures search = Median(runs, [] { return RunCheck({}); });
+        const Figures parallel = Median(runs, [] { return RunCheck({"--all"}); });
+        const double floorSearch = kWaitMs * static_cast<double>(tried) + kWaitMs * kQueries;
+        const double floorParallel = kWaitMs + kWaitMs * kQueries;
+        std::printf("%5s (%2ld. tried) | %10.1f %10.1f %6.3f | %10.1f %10.1f %6.3f\n", at.c_str(),
+                    static_cast<long>(tried), search.wallMs, floorSearch,
+                    search.wallMs / floorSearch, parallel.wallMs, floorParallel,
+                    parallel.wallMs / floorParallel);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    OneKeyboard(runs);
+    BenchOfKeyboards(std::max(1, runs / 2 + 1));
+    SearchOrParallelProbe(runs);
     return 0;
 }

@@ -39,6 +39,7 @@ TEST_P(CheckOptionsParse, GivesTheOptionsAndFrames) {
     EXPECT_EQ(got.help, want.help);
     EXPECT_EQ(got.version, want.version);
     EXPECT_EQ(got.doctor, want.doctor);
+    EXPECT_EQ(got.all, want.all);
     ASSERT_EQ(got.expectations.size(), want.expectations.size());
     for (std::size_t i = 0; i < got.expectations.size(); ++i) {
         EXPECT_EQ(got.expectations[i].field, want.expectations[i].field);
@@ -116,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                       o.json = true;
                       o.quiet = true;
                   }},
+        // Every check of one keyboard applies to each keyboard of the bench.
+        ParseCase{{"Led+Al", "--all", "-q", "--json", "--record", "bench.csv", "--expect",
+                   "firmware=1.00"},
+                  [](CheckOptions& o) {
+                      o.all = true;
+                      o.quiet = true;
+                      o.json = true;
+                      o.record = "bench.csv";
+                      o.frames = {"[Led+Al]"};
+                      o.expectations = {{"firmware", "1.00"}};
+                  }},
         ParseCase{{"--help"}, [](CheckOptions& o) { o.help = true; }},
         ParseCase{{"-h"}, [](CheckOptions& o) { o.help = true; }},
         ParseCase{{"--version"}, [](CheckOptions& o) { o.version = true; }}));
@@ -171,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"Led+Al", "--reply", "Led+Al=[Ok]", "--doctor"}, "--doctor sends no command"},
         UsageCase{{"--doctor", "--record", "x.csv"}, "it takes only --port, --json and --quiet"},
         UsageCase{{"--doctor=1"}, "--doctor takes no value"},
+        UsageCase{{"--doctor", "--all"}, "--doctor sends no command"},
+        // The bench is every port: one port asked for would leave the others unchecked.
+        UsageCase{{"--all", "--port", "3"},
+                  "--all checks the keyboards on every port: it takes "
+                  "no --port"},
+        UsageCase{{"--port=3", "--all"}, "it takes no --port"},
+        UsageCase{{"--all=yes"}, "--all takes no value"},
         UsageCase{{"Led+Al", std::string(2047, 'x')},
                   "a command of 2049 bytes does not fit the port's send queue of 2048"},
         // What the user typed is quoted with its control characters marked: the message stays
@@ -189,10 +208,12 @@ TEST(CheckOptionsUsageText, NamesEveryOptionAndEveryExitStatus) {
     EXPECT_EQ(usage.rfind("Usage: kxr-check [options] [COMMAND...]\n", 0), 0u);
     for (const char* option :
          {"--port N", "--key N", "--wait MS", "--expect FIELD=VALUE", "--reply COMMAND=REPLY",
-          "--record FILE.csv", "--json", "--quiet", "--doctor", "--help", "--version"})
+          "--record FILE.csv", "--json", "--quiet", "--doctor", "--all", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     for (const char* status :
-         {"0 every check", "1 a check", "2 bad usage", "3 no keyboard", "4 the port was lost"})
+         {"0 every check", "1 a check", "2 bad usage", "3 no keyboard", "4 the port was lost",
+          "With --all: 0 every keyboard passed; 3 none was found; else 4 when a\nkeyboard was "
+          "lost (it wins over 1), 1 when one failed."})
         EXPECT_NE(usage.find(status), std::string::npos) << status;
     // Each line fits a terminal of 80 columns.
     std::size_t start = 0;

@@ -195,8 +195,10 @@ TEST_F(DeviceExchangeTest, ACommandsReplyIsWhatCameAfterItUpToTheBlockThatEndsIt
         }
         ScriptedPeer peer(pty);
         peer.AnswerOnce("[Led+Al]", c.answer);
-        const DeviceExchange::Answer answer =
-            exchange.Command("Led+Al", c.waitMs, [] { return false; });
+        exchange.SendCommand("Led+Al", c.waitMs);
+        while (!exchange.CommandOver())
+            Application->HandleMessage();
+        const DeviceExchange::Answer answer = exchange.TakeAnswer();
         EXPECT_EQ(answer.reply, c.reply);
         EXPECT_EQ(answer.complete, c.complete);
         EXPECT_GE(answer.ms, c.complete ? 0 : c.waitMs);
@@ -332,5 +334,88 @@ INSTANTIATE_TEST_SUITE_P(FirstNoticedBy, LostLineTest, testing::Values(false, tr
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Write" : "MessageLoop";
                          });
+
+// Two keyboards at once, each on its own port with an exchange that keeps its own last block:
+// no log, as in kxr-check.
+class TwoExchangesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TAfComPort::SetDeviceResolver([this](int number) -> std::optional<std::string> {
+            if (number == 3 || number == 4)
+                return ptys[number - 3].SlavePath();
+            return std::nullopt;
+        });
+        for (int i = 0; i < 2; ++i) {
+            ports[i].SetComNumber(static_cast<std::uint16_t>(3 + i));
+            ports[i].Open();
+        }
+        UltimaRisposta = "the console's";
+    }
+    void TearDown() override {
+        for (TAfComPort& port : ports)
+            port.Close();
+        TAfComPort::SetDeviceResolver({});
+        UltimaRisposta.clear();
+    }
+
+    UiDriver& ui = UiDriver::Get();
+    Pty ptys[2];
+    TAfComPort ports[2]{TAfComPort{nullptr}, TAfComPort{nullptr}};
+    std::string blocks[2];
+    DeviceExchange exchanges[2]{{ports[0], nullptr, blocks[0]}, {ports[1], nullptr, blocks[1]}};
+};
+
+TEST_F(TwoExchangesTest, QueriesAskedOfBothWithOneWaitEachTestTheirOwnReply) {
+    ScriptedPeer first(ptys[0]);
+    ScriptedPeer second(ptys[1]);
+    first.AnswerOnce("[Model?]", {{20ms, "[Model=KXR38]"}});
+    second.AnswerOnce("[Model?]", {{150ms, "[Model=KXR40]"}});
+    exchanges[0].Ask("Model?");
+    exchanges[1].Ask("Model?");
+    DeviceExchange::AwaitReplies();
+    EXPECT_TRUE(exchanges[0].Replied("Model="));
+    EXPECT_TRUE(exchanges[1].Replied("Model="));
+    EXPECT_EQ(exchanges[0].PulisceRisposta("Model="), "KXR38");
+    EXPECT_EQ(exchanges[1].PulisceRisposta("Model="), "KXR40");
+    EXPECT_EQ(exchanges[1].LastBlock(), "[Model=KXR40]");
+    EXPECT_EQ(UltimaRisposta, "the console's");
+}
+
+TEST_F(TwoExchangesTest, CommandsOutOnBothAreCollectedEachUntilItsOwnReplyEnds) {
+    ScriptedPeer slow(ptys[0]);
+    ScriptedPeer quick(ptys[1]);
+    slow.AnswerOnce("[Led+Al]", {{40ms, "[O"}, {300ms, "k]"}});
+    quick.AnswerOnce("[Led+Al]", {{20ms, "[Ok]"}, {100ms, "[Later]"}});
+    exchanges[0].SendCommand("Led+Al", 3000);
+    exchanges[1].SendCommand("Led+Al", 3000);
+    ASSERT_TRUE(ui.PumpUntil([this] { return exchanges[1].CommandOver(); }, 3000));
+    const DeviceExchange::Answer quickAnswer = exchanges[1].TakeAnswer();
+    EXPECT_FALSE(exchanges[0].CommandOver()) << "the slow keyboard's reply is not in yet";
+    ASSERT_TRUE(ui.PumpUntil([this] { return exchanges[0].CommandOver(); }, 3000));
+    const DeviceExchange::Answer slowAnswer = exchanges[0].TakeAnswer();
+
+    EXPECT_EQ(quickAnswer.reply, "[Ok]");
+    EXPECT_TRUE(quickAnswer.complete);
+    EXPECT_EQ(slowAnswer.reply, "[Ok]");
+    EXPECT_TRUE(slowAnswer.complete);
+    EXPECT_LT(quickAnswer.ms, slowAnswer.ms);
+    EXPECT_EQ(UltimaRisposta, "the console's");
+}
+
+TEST_F(TwoExchangesTest, EachCommandsWaitEndsOnItsOwn) {
+    ScriptedPeer silent(ptys[0]);
+    ScriptedPeer quick(ptys[1]);
+    quick.AnswerOnce("[Buzzer+]", {{0ms, "[Ok]"}});
+    exchanges[0].SendCommand("Buzzer+", 300);
+    exchanges[1].SendCommand("Buzzer+", 60000);
+    ASSERT_TRUE(ui.PumpUntil([this] { return exchanges[0].CommandOver(); }, 3000));
+    const DeviceExchange::Answer none = exchanges[0].TakeAnswer();
+    EXPECT_EQ(none.reply, "");
+    EXPECT_FALSE(none.complete);
+    EXPECT_GE(none.ms, 300);
+    // The other wait was not cut short by it, and its reply was taken while the first waited.
+    ASSERT_TRUE(exchanges[1].CommandOver());
+    EXPECT_TRUE(exchanges[1].TakeAnswer().complete);
+}
 
 } // namespace

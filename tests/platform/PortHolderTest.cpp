@@ -91,6 +91,44 @@ TEST(PortHolder, AServiceThatHoldsADeviceIsNamedAsItsProcessIs) {
     EXPECT_EQ(HolderOf("/dev/ttyACM2"), std::nullopt);
 }
 
+TEST(PortHolder, WhileASnapshotLivesTheAnswersComeFromItsOneLook) {
+    FakeSystem system;
+    for (const char* device : {"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyACM2"})
+        system.Device(device, 0660);
+    system.Process(3001, "bash");
+    system.Process(3002, "ModemManager", "/usr/sbin/ModemManager");
+    system.Holds(3001, 0, "/dev/ttyACM1");
+    system.Holds(3002, 9, "/dev/ttyACM0");
+    const struct {
+        const char* device;
+        std::optional<PortHolder> holder;
+    } before[] = {
+        {"/dev/ttyACM0", PortHolder{3002, "ModemManager"}},
+        {"/dev/ttyACM1", PortHolder{3001, "bash"}},
+        {"/dev/ttyACM2", std::nullopt},
+    };
+    {
+        const HolderSnapshot snapshot;
+        for (const auto& c : before)
+            EXPECT_EQ(HolderOf(c.device), c.holder) << c.device;
+        // What is opened after the look is not seen while the snapshot lives...
+        system.Process(3003, "minicom");
+        system.Holds(3003, 3, "/dev/ttyACM2");
+        EXPECT_EQ(HolderOf("/dev/ttyACM2"), std::nullopt);
+    }
+    // ...and is once it is gone.
+    EXPECT_EQ(HolderOf("/dev/ttyACM2"), (PortHolder{3003, "minicom"}));
+}
+
+TEST(PortHolder, UnderASnapshotThisProgramStillDoesNotCountAndAnotherDoes) {
+    Pty mine;
+    Pty held;
+    DeviceHolder other(held.SlavePath());
+    const HolderSnapshot snapshot;
+    EXPECT_EQ(HolderOf(mine.SlavePath()), std::nullopt);
+    EXPECT_EQ(HolderOf(held.SlavePath()), (PortHolder{other.Pid(), "sleep"}));
+}
+
 TEST(PortHolder, ASystemServiceInTheWayIsNamedWithTheFix) {
     const std::string maybe = "ModemManager is running and may be the one; ";
     const struct {

@@ -26,8 +26,10 @@ MappedPorts::MappedPorts() : registry_(std::make_shared<MemoryRegistry>()) {
 MappedPorts::~MappedPorts() {
     TAfComPort::SetDeviceResolver({});
     SetDefaultRegistryBackend(nullptr);
-    for (Port& port : ports_)
-        port.peer->Stop();
+    for (Port& port : ports_) {
+        if (port.peer)
+            port.peer->Stop();
+    }
 }
 
 void MappedPorts::ListName(const std::string& name) {
@@ -37,17 +39,23 @@ void MappedPorts::ListName(const std::string& name) {
 
 KeyboardPeer& MappedPorts::AddPort(int number, const std::string& statusReply,
                                    KeyboardPeer::Answers extra) {
-    Port port;
-    port.number = number;
-    port.pty = std::make_unique<Pty>();
+    AddLine(number);
+    Port& port = ports_.back();
     if (!statusReply.empty())
         extra["[Status?]"] = statusReply;
     port.peer = std::make_unique<KeyboardPeer>(*port.pty, std::move(extra));
+    return *port.peer;
+}
+
+Pty& MappedPorts::AddLine(int number) {
+    Port port;
+    port.number = number;
+    port.pty = std::make_unique<Pty>();
     links_.LinkCom(number, port.pty->SlavePath());
     ListName("COM" + std::to_string(number));
     port.valueName = lastValueName_;
     ports_.push_back(std::move(port));
-    return *ports_.back().peer;
+    return *ports_.back().pty;
 }
 
 void MappedPorts::AddDeadPort(int number) {
@@ -86,7 +94,8 @@ void MappedPorts::Relist(int number) {
 
 KeyboardPeer& MappedPorts::Reanswer(int number, const std::string& statusReply) {
     Port& port = Find(number);
-    port.peer->Stop();
+    if (port.peer)
+        port.peer->Stop();
     KeyboardPeer::Answers answers;
     if (!statusReply.empty())
         answers["[Status?]"] = statusReply;
@@ -98,7 +107,8 @@ void MappedPorts::Unplug(int number) {
     for (auto it = ports_.begin(); it != ports_.end(); ++it) {
         if (it->number != number)
             continue;
-        it->peer->Stop();
+        if (it->peer)
+            it->peer->Stop();
         it->pty->CloseMaster();
         it->pty->CloseSlave();
         registry_->RemoveValue(kSerialCommKey, it->valueName);

@@ -30,6 +30,8 @@ public:
     // `statusReply` (none when empty) and the frames of `extra` with theirs.
     KeyboardPeer& AddPort(int number, const std::string& statusReply,
                           KeyboardPeer::Answers extra = {});
+    // COM<number>, listed and linked to a pseudo-terminal whose other end the test plays itself.
+    Pty& AddLine(int number);
     // COM<number>, listed, with a link that leads nowhere: opening it fails.
     void AddDeadPort(int number);
     // The device of a port that AddPort made.
@@ -61,7 +63,7 @@ private:
         int number = 0;
         std::string valueName;
         std::unique_ptr<Pty> pty;
-        std::unique_ptr<KeyboardPeer> peer;
+        std::unique_ptr<KeyboardPeer> peer; // none on a line the test plays
     };
 
     Port& Find(int number);

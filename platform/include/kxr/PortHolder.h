@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,5 +21,24 @@ std::string HolderText(const PortHolder& holder);
 // this user see; none when no such process is seen, or where the system does not tell (on
 // Windows). The program at the other end of a pseudo-terminal does not count.
 std::optional<PortHolder> HolderOf(const std::string& device);
+
+// One look at the files every process holds open, for a program that opens many ports in one go
+// (kxr-check --all): while an object of this class lives, HolderOf answers from it instead of
+// looking at every process again for each device, which on a busy machine costs a look at
+// thousands of open files per port. A program that opens a device after the look is not seen
+// while the object lives: keep it no longer than the opening takes. For the thread that opens
+// the ports.
+class HolderSnapshot {
+public:
+    HolderSnapshot();
+    ~HolderSnapshot();
+    HolderSnapshot(const HolderSnapshot&) = delete;
+    HolderSnapshot& operator=(const HolderSnapshot&) = delete;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
 
 } // namespace kxr

@@ -5,10 +5,12 @@
 
 #include <kxr/PortHolder.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,9 +20,16 @@ namespace kxr {
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
-}
+// What an open file is, as far as telling files apart goes.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    dev_t rdev = 0;
+
+    bool Is(const struct stat& st) const {
+        return dev == st.st_dev && ino == st.st_ino && rdev == st.st_rdev;
+    }
+};
 
 using os::AllDigits;
 
@@ -35,17 +44,21 @@ int MasterIndex(const std::string& pid, const char* fd) {
     return -1;
 }
 
-// Whether process `pid` uses the file `target`: holds it open, and, for the slave side of a
-// pseudo-terminal, is not the program at its other end (which keeps the slave open only so that
-// the line stays up between users, as the keyboard emulator does). `masters` is the device
-// number of the pseudo-terminal multiplexer, whose descriptors are the master sides.
-bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex, dev_t masters) {
-    const std::string fds = os::SystemPath("/proc/" + pid + "/fd");
+// The files one process holds open: what each descriptor leads to, and which descriptors are
+// master sides of pseudo-terminals (`masters` is the multiplexer's device number).
+struct ProcessFiles {
+    int pid = 0;
+    std::vector<FileId> files;
+    std::vector<std::string> masterFds;
+};
+
+ProcessFiles FilesOf(int pid, dev_t masters) {
+    ProcessFiles process;
+    process.pid = pid;
+    const std::string fds = os::SystemPath("/proc/" + std::to_string(pid) + "/fd");
     DIR* dir = ::opendir(fds.c_str());
     if (!dir)
-        return false; // gone, or not ours to look at
-    bool holds = false;
-    std::vector<std::string> masterFds; // asked for their line only if the process holds target
+        return process; // gone, or not ours to look at
     while (dirent* entry = ::readdir(dir)) {
         if (!AllDigits(entry->d_name))
             continue;
@@ -53,19 +66,33 @@ bool ProcessUses(const std::string& pid, const struct stat& target, int ptyIndex
         // stat follows the descriptor's link to the open file itself.
         if (::stat((fds + "/" + entry->d_name).c_str(), &st) != 0)
             continue;
-        if (SameFile(st, target))
-            holds = true;
-        else if (ptyIndex >= 0 && S_ISCHR(st.st_mode) && st.st_rdev == masters)
-            masterFds.emplace_back(entry->d_name);
+        process.files.push_back({st.st_dev, st.st_ino, st.st_rdev});
+        if (S_ISCHR(st.st_mode) && st.st_rdev == masters)
+            process.masterFds.emplace_back(entry->d_name);
     }
     ::closedir(dir);
+    return process;
+}
+
+// Whether `process` uses the file `target`: holds it open, and, for the slave side of a
+// pseudo-terminal, is not the program at its other end (which keeps the slave open only so that
+// the line stays up between users, as the keyboard emulator does).
+bool Uses(const ProcessFiles& process, const struct stat& target, int ptyIndex) {
+    const bool holds = std::any_of(process.files.begin(), process.files.end(),
+                                   [&target](const FileId& file) { return file.Is(target); });
     if (!holds)
         return false;
-    for (const std::string& fd : masterFds) {
-        if (MasterIndex(pid, fd.c_str()) == ptyIndex)
-            return false;
-    }
-    return true;
+    if (ptyIndex < 0)
+        return true;
+    const std::string pid = std::to_string(process.pid);
+    return std::none_of(
+        process.masterFds.begin(), process.masterFds.end(),
+        [&](const std::string& fd) { return MasterIndex(pid, fd.c_str()) == ptyIndex; });
+}
+
+dev_t MastersDevice() {
+    struct stat multiplexer {};
+    return ::stat(os::SystemPath("/dev/ptmx").c_str(), &multiplexer) == 0 ? multiplexer.st_rdev : 0;
 }
 
 // The index N of /dev/pts/N, or -1 for a device that is no pseudo-terminal's slave side.
@@ -80,18 +107,48 @@ int PtyIndex(const std::string& device) {
 
 } // namespace
 
+struct HolderSnapshot::Impl {
+    std::vector<ProcessFiles> processes; // every process but this one, by pid
+    const Impl* previous = nullptr;
+};
+
+namespace {
+// The look that HolderOf answers from, while a snapshot lives.
+const HolderSnapshot::Impl* current = nullptr;
+} // namespace
+
+HolderSnapshot::HolderSnapshot() : impl_(std::make_unique<Impl>()) {
+    const dev_t masters = MastersDevice();
+    const int self = ::getpid();
+    for (const int pid : ProcessIds()) {
+        if (pid != self)
+            impl_->processes.push_back(FilesOf(pid, masters));
+    }
+    impl_->previous = current;
+    current = impl_.get();
+}
+
+HolderSnapshot::~HolderSnapshot() {
+    current = impl_->previous;
+}
+
 std::optional<PortHolder> HolderOf(const std::string& device) {
     struct stat target {};
     // A fixture's device may be a plain file; the machine's are character devices.
     if (::stat(os::SystemPath(device).c_str(), &target) != 0 || S_ISDIR(target.st_mode))
         return std::nullopt;
     const int ptyIndex = PtyIndex(device);
-    struct stat multiplexer {};
-    const dev_t masters =
-        ::stat(os::SystemPath("/dev/ptmx").c_str(), &multiplexer) == 0 ? multiplexer.st_rdev : 0;
+    if (current) {
+        for (const ProcessFiles& process : current->processes) {
+            if (Uses(process, target, ptyIndex))
+                return PortHolder{process.pid, ProcessName(process.pid)};
+        }
+        return std::nullopt;
+    }
+    const dev_t masters = MastersDevice();
     const int self = ::getpid();
     for (const int pid : ProcessIds()) {
-        if (pid != self && ProcessUses(std::to_string(pid), target, ptyIndex, masters))
+        if (pid != self && Uses(FilesOf(pid, masters), target, ptyIndex))
             return PortHolder{pid, ProcessName(pid)};
     }
     return std::nullopt;

@@ -8,4 +8,10 @@ std::optional<PortHolder> HolderOf(const std::string&) {
     return std::nullopt;
 }
 
+// Nothing to look at: HolderOf tells nothing anyway.
+struct HolderSnapshot::Impl {};
+
+HolderSnapshot::HolderSnapshot() = default;
+HolderSnapshot::~HolderSnapshot() = default;
+
 } // namespace kxr

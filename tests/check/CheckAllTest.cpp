@@ -1,0 +1,224 @@
+// kxr-check --all on a bench of keyboards: the real program against emulators and scripted
+// keyboards on pseudo-terminals in a links folder of the test's own, every keyboard found and
+// checked in one run.
+#include "CheckWorld.h"
+#include "DeviceHolder.h"
+#include "JsonValue.h"
+
+#include <fstream>
+#include <regex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class CheckAll : public CheckWorld {};
+
+// What the emulator's report says of its keyboard with serial number `serial` on COM `com`.
+std::string SimReport(int com, const std::string& serial) {
+    return "KXR found on COM" + std::to_string(com) +
+           "\nModel: KXR38\nFirmware: 1.00\nDate: 2026-01-15\nSerial no.: " + serial +
+           "\n[Led+Al] -> [Ok]\n[Buzzer+] -> [Ok]\n";
+}
+
+std::vector<std::string> Lines(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(CheckAll, EightEmulatorsTwoSilentOneInLowerCaseAllFoundAndCheckedInOneRun) {
+    // COM number -> serial number; none for an emulator that is not the keyboard to the search.
+    const std::vector<std::pair<int, std::vector<std::string>>> bench = {
+        {1, {"--serial", "A0001"}}, {2, {"--silent"}},          {3, {"--serial", "A0003"}},
+        {4, {"--lower"}},           {5, {"--silent"}},          {6, {"--serial", "A0006"}},
+        {7, {"--serial", "A0007"}}, {8, {"--serial", "A0008"}},
+    };
+    std::vector<ChildProcess*> sims;
+    for (const auto& [com, args] : bench)
+        sims.push_back(&Sim(com, args));
+
+    const Run run = Check({"--all", "Led+Al", "Buzzer+"});
+
+    EXPECT_EQ(run.status, 0) << run;
+    EXPECT_EQ(run.out, SimReport(1, "A0001") + "\n" + SimReport(3, "A0003") + "\n" +
+                           SimReport(6, "A0006") + "\n" + SimReport(7, "A0007") + "\n" +
+                           SimReport(8, "A0008"))
+        << run;
+    std::string testing;
+    for (int com = 1; com <= 8; ++com)
+        testing += "Testing COM" + std::to_string(com) + "...\n";
+    EXPECT_EQ(run.err, testing) << run;
+    for (std::size_t i = 0; i < bench.size(); ++i) {
+        ChildProcess& sim = *sims[i];
+        const bool keyboard = bench[i].second.front() == "--serial";
+        SCOPED_TRACE("COM" + std::to_string(bench[i].first));
+        if (!keyboard) {
+            // The probe, and nothing after it.
+            ASSERT_TRUE(sim.WaitForOutput("rx [Status?]", 5s)) << sim.Output();
+            sim.Gather(100ms);
+            EXPECT_EQ(sim.Count("rx "), 1) << sim.Output();
+            continue;
+        }
+        ASSERT_TRUE(sim.WaitForOutput("rx [Buzzer+]", 10s)) << sim.Output();
+        std::size_t at = 0;
+        for (const char* frame : {"[Status?]", "[Model?]", "[Firmware?]", "[Date?]", "[SerialNo?]",
+                                  "[Led+Al]", "[Buzzer+]"}) {
+            at = sim.Output().find(std::string("rx ") + frame, at);
+            ASSERT_NE(at, std::string::npos) << frame << " not received in order\n" << sim.Output();
+        }
+        EXPECT_EQ(sim.Count("rx "), 7) << sim.Output();
+    }
+}
+
+TEST_F(CheckAll, OneKeyboardFailingAndOnePulledLeaveTheOthersUnaffected) {
+    const auto keyboard = [](const std::string& firmware, const std::string& serial) {
+        TimedKeyboard::Answers answers = TimedKeyboard::Identity();
+        answers["[Firmware?]"] = TimedKeyboard::Now("[Firmware=" + firmware + "]");
+        answers["[SerialNo?]"] = TimedKeyboard::Now("[SerialNo=" + serial + "]");
+        answers["[Led+Al]"] = TimedKeyboard::Now("[Ok]");
+        return answers;
+    };
+    TimedKeyboard& first = Keyboard(1, keyboard("1.00", "A0001"));
+    Keyboard(2, keyboard("0.99", "A0002"));
+    TimedKeyboard::Answers pulledAnswers = keyboard("1.00", "A0003");
+    pulledAnswers.erase("[Date?]");
+    TimedKeyboard& pulled = Keyboard(3, pulledAnswers);
+    TimedKeyboard& last = Keyboard(4, keyboard("1.00", "A0004"));
+    const std::string record = env_.RuntimeDir() + "/bench.csv";
+
+    ChildProcess check(CheckBinary(),
+                       {"--all", "--json", "-q", "--record", record, "--expect", "firmware=1.00",
+                        "--reply", "Led+Al=[Ok]", "Led+Al"},
+                       env_.Env(), ChildProcess::Errors::Apart);
+    // COM3 is pulled while its identity query waits for the reply to [Date?].
+    const std::string upTo = "[Status?][Model?][Firmware?][Date?]";
+    ASSERT_EQ(pulled.WaitFor(upTo.size(), 20s), upTo);
+    pulled.Stop();
+    Line(2).CloseMaster();
+    Line(2).CloseSlave();
+
+    const int status = check.WaitForExit(60s);
+    check.Gather(10s);
+    ASSERT_EQ(status, 4) << check.Output() << check.ErrorOutput();
+    EXPECT_EQ(check.ErrorOutput(), "KXR lost on COM3\n");
+
+    // The report reads back: a run's own object per keyboard, in COM order.
+    ASSERT_EQ(check.Output().find('\n'), check.Output().size() - 1) << check.Output();
+    const JsonValue json = JsonValue::Parse(check.Output());
+    const JsonValue& keyboards = json["keyboards"];
+    ASSERT_EQ(keyboards.array.size(), 4u) << check.Output();
+    const struct {
+        const char* port;
+        const char* firmware;
+        const char* serial; // nullptr: none came
+        int status;
+    } expected[] = {
+        {"COM1", "1.00", "A0001", 0},
+        {"COM2", "0.99", "A0002", 1},
+        {"COM3", "1.00", nullptr, 4},
+        {"COM4", "1.00", "A0004", 0},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const JsonValue& k = keyboards[i];
+        SCOPED_TRACE(expected[i].port);
+        EXPECT_EQ(k["port"].string, expected[i].port);
+        EXPECT_EQ(k["model"].string, "KXR38");
+        EXPECT_EQ(k["firmware"].string, expected[i].firmware);
+        EXPECT_EQ(k["status"].number, expected[i].status);
+        EXPECT_TRUE(k["ok"].Is(expected[i].status == 0));
+        if (!expected[i].serial) {
+            EXPECT_TRUE(k["date"].IsNull());
+            EXPECT_TRUE(k["serial"].IsNull());
+            EXPECT_TRUE(k["commands"].array.empty());
+            EXPECT_EQ(k["error"].string, "KXR lost on COM3");
+            continue;
+        }
+        EXPECT_EQ(k["date"].string, "2026-01-15");
+        EXPECT_EQ(k["serial"].string, expected[i].serial);
+        ASSERT_EQ(k["commands"].array.size(), 1u);
+        EXPECT_EQ(k["commands"][0]["reply"].string, "[Ok]");
+        EXPECT_TRUE(k["commands"][0]["complete"].Is(true));
+        EXPECT_TRUE(k["error"].IsNull());
+    }
+    EXPECT_EQ(keyboards[1]["checks"][0]["field"].string, "firmware");
+    EXPECT_EQ(keyboards[1]["checks"][0]["actual"].string, "0.99");
+    EXPECT_TRUE(keyboards[1]["checks"][0]["ok"].Is(false));
+    EXPECT_EQ(json["found"].number, 4);
+    EXPECT_EQ(json["passed"].number, 2);
+    EXPECT_EQ(json["failed"].number, 1);
+    EXPECT_EQ(json["lost"].number, 1);
+    EXPECT_TRUE(json["unopened"].array.empty());
+    EXPECT_EQ(json["status"].number, 4);
+    EXPECT_TRUE(json["error"].IsNull());
+
+    // The keyboards beside the pulled one got everything, in order.
+    for (TimedKeyboard* other : {&first, &last})
+        EXPECT_EQ(other->Received(), "[Status?][Model?][Firmware?][Date?][SerialNo?][Led+Al]");
+
+    // One row per keyboard, under the header of the new file.
+    const std::vector<std::string> lines = Lines(record);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "time,port,model,firmware,date,serial,result");
+    const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)";
+    const char* rows[] = {",COM1,KXR38,1.00,2026-01-15,A0001,pass",
+                          ",COM2,KXR38,0.99,2026-01-15,A0002,fail", ",COM3,KXR38,1.00,,,lost",
+                          ",COM4,KXR38,1.00,2026-01-15,A0004,pass"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(time + rows[i]))) << lines[i + 1];
+    // All rows carry the run's one time.
+    EXPECT_EQ(lines[1].substr(0, 20), lines[4].substr(0, 20));
+}
+
+TEST_F(CheckAll, APortHeldByAnotherProgramIsNamedOnceAfterTheKeyboards) {
+    Sim(1, {"--serial", "A0001"});
+    ChildProcess& held = Sim(2);
+    DeviceHolder other(SimDevice(2));
+    Silent(3);
+
+    const Run run = Check({"--all", "-q", "Led+Al", "Buzzer+"});
+
+    EXPECT_EQ(run.status, 0) << run;
+    EXPECT_EQ(run.out, SimReport(1, "A0001") + "\nCOM2: " + SimDevice(2) +
+                           ": in use by sleep (pid " + std::to_string(other.Pid()) + ")\n")
+        << run;
+    EXPECT_EQ(run.err, "") << run;
+    held.Gather(100ms);
+    EXPECT_EQ(held.Count("rx "), 0) << held.Output();
+}
+
+TEST_F(CheckAll, WhenNoneAnswersItSaysWhyAsASingleRunDoesAndRecordsOneRow) {
+    ChildProcess& held = Sim(1);
+    DeviceHolder other(SimDevice(1));
+    Silent(2);
+    Sim(3, {"--lower"});
+    const std::string record = env_.RuntimeDir() + "/bench.csv";
+    const std::string why = kNotFound + "\n\nCOM1: " + SimDevice(1) + ": in use by sleep (pid " +
+                            std::to_string(other.Pid()) + ")";
+
+    const Run run = Check({"--all", "--record", record, "Led+Al"});
+    EXPECT_EQ(run.status, 3) << run;
+    EXPECT_EQ(run.out, "") << run;
+    EXPECT_EQ(run.err, "Testing COM1...\nTesting COM2...\nTesting COM3...\n" + why + "\n") << run;
+
+    const Run json = Check({"--all", "--json", "-q"});
+    EXPECT_EQ(json.status, 3) << json;
+    const JsonValue nothing = JsonValue::Parse(json.out);
+    EXPECT_TRUE(nothing["keyboards"].array.empty());
+    EXPECT_EQ(nothing["found"].number, 0);
+    EXPECT_EQ(nothing["status"].number, 3);
+    EXPECT_EQ(nothing["error"].string, why);
+    ASSERT_EQ(nothing["unopened"].array.size(), 1u);
+
+    const std::vector<std::string> lines = Lines(record);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(
+        std::regex_match(lines[1], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,,,,,,not found)")))
+        << lines[1];
+    held.Gather(100ms);
+    EXPECT_EQ(held.Count("rx "), 0) << held.Output();
+}
+
+} // namespace

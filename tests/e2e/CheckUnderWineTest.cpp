@@ -1,0 +1,104 @@
+// kxr-check.exe --all under Wine: several keyboard emulators on COM ports that Wine maps to their
+// links, all asked at once through the Win32 serial component (a reading and a writing thread per
+// port) and checked side by side. The Windows stage of ./dev test sets the scene and runs this
+// with KXR_WINE_CHECK (the program), KXR_WINE (wine64), KXR_WINE_RUNTIME (the runtime folder
+// whose links folder Wine maps) and KXR_WINE_BENCH_COMS (the mapped ports' numbers, three);
+// without them it is skipped.
+#include "ChildProcess.h"
+#include "E2eEnvironment.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CheckUnderWine, EveryKeyboardOnTheBenchIsFoundAndCheckedInOneRun) {
+    const std::string check = Env("KXR_WINE_CHECK"), wine = Env("KXR_WINE"),
+                      runtime = Env("KXR_WINE_RUNTIME");
+    std::vector<std::string> coms;
+    std::istringstream list(Env("KXR_WINE_BENCH_COMS"));
+    for (std::string com; list >> com;)
+        coms.push_back(com);
+    if (check.empty() || wine.empty() || runtime.empty() || coms.size() != 3)
+        GTEST_SKIP() << "only in the Windows stage of ./dev test";
+
+    // A keyboard, one with old firmware, and one answering [ready], which the search passes over.
+    const std::vector<std::vector<std::string>> args = {
+        {"--serial", "W0001"}, {"--serial", "W0002", "--firmware", "0.99"}, {"--lower"}};
+    std::vector<std::unique_ptr<ChildProcess>> sims;
+    for (std::size_t i = 0; i < coms.size(); ++i) {
+        std::vector<std::string> a = {"--com", coms[i]};
+        a.insert(a.end(), args[i].begin(), args[i].end());
+        sims.push_back(std::make_unique<ChildProcess>(
+            E2eEnvironment::SimBinary(), a,
+            ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime}, {"KXR_PORTMAP_LINKS_ONLY", "1"}}));
+        ASSERT_TRUE(sims.back()->WaitForOutput("keyboard on COM" + coms[i], 10s))
+            << sims.back()->Output();
+    }
+
+    // Wine's programs write to files: through a pipe, Wine's own processes would hold it.
+    const std::string out = runtime + "/check.out", err = runtime + "/check.err";
+    ChildProcess program(
+        "/bin/sh", {"-c", "exec \"$0\" \"$1\" --all --expect firmware=1.00 Led+Al >\"$2\" 2>\"$3\"",
+                    wine, check, out, err});
+    const int status = program.WaitForExit(60s);
+    const std::string report = FileText(out);
+    EXPECT_EQ(status, 1) << report << FileText(err);
+
+    // The keyboards in COM order, each as a run on it alone tells it; after them, the ports of
+    // Wine's own list that could not be opened, which are not this test's.
+    const auto section = [](const std::string& com, const std::string& firmware,
+                            const std::string& failed, const std::string& serial) {
+        return "KXR found on COM" + com + "\nModel: KXR38\nFirmware: " + firmware + "\n" + failed +
+               "Date: 2026-01-15\nSerial no.: " + serial + "\n[Led+Al] -> [Ok]\n";
+    };
+    const std::string keyboards =
+        section(coms[0], "1.00", "", "W0001") + "\n" +
+        section(coms[1], "0.99", "Check failed: firmware expected \"1.00\", got \"0.99\"\n",
+                "W0002");
+    // A Windows program's standard output ends its lines in CR LF.
+    std::string lines;
+    for (const char c : keyboards)
+        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(report.substr(0, lines.size()), lines) << report;
+    EXPECT_EQ(report.find("COM" + coms[2]), std::string::npos) << report;
+
+    // The keyboards got the probe, the queries and the command, in order; the one passed over
+    // got the probe alone.
+    for (std::size_t i = 0; i < 2; ++i) {
+        ChildProcess& sim = *sims[i];
+        ASSERT_TRUE(sim.WaitForOutput("rx [Led+Al]", 10s)) << sim.Output();
+        std::size_t at = 0;
+        for (const char* frame :
+             {"[Status?]", "[Model?]", "[Firmware?]", "[Date?]", "[SerialNo?]", "[Led+Al]"}) {
+            at = sim.Output().find(std::string("rx ") + frame, at);
+            ASSERT_NE(at, std::string::npos) << frame << " not received in order\n" << sim.Output();
+        }
+        EXPECT_EQ(sim.Count("rx "), 6) << sim.Output();
+    }
+    sims[2]->Gather(100ms);
+    EXPECT_EQ(sims[2]->Count("rx "), 1) << sims[2]->Output();
+    EXPECT_EQ(sims[2]->Count("rx [Status?]"), 1) << sims[2]->Output();
+    for (auto& sim : sims)
+        sim->Terminate();
+}
+
+} // namespace
