@@ -21,14 +21,6 @@ std::string SimReport(int com, const std::string& serial) {
            "\n[Led+Al] -> [Ok]\n[Buzzer+] -> [Ok]\n";
 }
 
-std::vector<std::string> Lines(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST_F(CheckAll, EightEmulatorsTwoSilentOneInLowerCaseAllFoundAndCheckedInOneRun) {
     // COM number -> serial number; none for an emulator that is not the keyboard to the search.
     const std::vector<std::pair<int, std::vector<std::string>>> bench = {

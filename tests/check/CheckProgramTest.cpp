@@ -196,14 +196,6 @@ TEST_F(CheckProgram, JsonIsOneObjectThatReadsBack) {
     EXPECT_EQ(nothing["error"].string, kNotFound + "\n\nCOM9: no such device");
 }
 
-std::vector<std::string> Lines(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST_F(CheckProgram, TheRecordGetsItsHeaderOnceAndARowPerKeyboard) {
     const std::string record = env_.RuntimeDir() + "/line 3.csv";
     // Keyboards one after another on the same port, then none.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -86,6 +87,15 @@ inline std::ostream& operator<<(std::ostream& os, const CheckWorld::Run& run) {
     return os << "\nstatus " << run.status << "\n--- stdout\n"
               << run.out << "--- stderr\n"
               << run.err << "---";
+}
+
+// The lines of a file kxr-check wrote (a record), without their line ends.
+inline std::vector<std::string> Lines(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 // What kxr-check prints for the emulator's keyboard on COM `com`, before the commands.

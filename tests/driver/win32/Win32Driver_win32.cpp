@@ -286,12 +286,7 @@ public:
     void TypeAhead(TControl& control, const std::string& text) override {
         // The keys through the system's input, all at once, without waiting for the program to
         // take them: they wait in its queue together, as keys from a fast source do.
-        HWND window = WindowOf(control);
-        HWND root = GetAncestor(window, GA_ROOT);
-        if (GetForegroundWindow() != root)
-            SetForegroundWindow(root);
-        if (GetFocus() != window)
-            SetFocus(window);
+        TakeKeyboard(control);
         std::vector<INPUT> keys;
         for (const wchar_t c : win32::Wide(text))
             AddCharacter(keys, c, NoModifier);
@@ -654,14 +649,19 @@ private:
         AddKey(keys, LOBYTE(scan), needed);
     }
 
-    // Sends the keys to the control and handles messages until the last of them is taken.
-    void SendKeys(TControl& control, const std::vector<INPUT>& keys) {
+    // The control's window in front with the keyboard's focus, where the system's keys go.
+    static void TakeKeyboard(TControl& control) {
         HWND window = WindowOf(control);
         HWND root = GetAncestor(window, GA_ROOT);
         if (GetForegroundWindow() != root)
             SetForegroundWindow(root);
         if (GetFocus() != window)
             SetFocus(window);
+    }
+
+    // Sends the keys to the control and handles messages until the last of them is taken.
+    void SendKeys(TControl& control, const std::vector<INPUT>& keys) {
+        TakeKeyboard(control);
         DriverWindow::Get().Flush();
         // Every key goes down and comes up; the releases are counted as the loop takes them.
         const auto releases =
