@@ -3,6 +3,7 @@
 #include "KxrKeyboard.h"
 #include "Protocol.h"
 #include "TrafficLog.h"
+#include "TrafficRecord.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
@@ -25,8 +26,8 @@ long long NowMs() {
 
 std::string UltimaRisposta;
 
-DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log)
-    : comPort_(comPort), log_(log) {
+DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log, TrafficRecord* record)
+    : comPort_(comPort), log_(log), record_(record) {
     comPort_.OnDataRecived = [this](TObject* sender, unsigned count) {
         ComPortDataRecived(sender, count);
     };
@@ -44,14 +45,21 @@ void DeviceExchange::TxComando(const std::string& text) {
     // Logged before it is written, without a line break: the reply continues the line.
     if (log_)
         log_->Log(frame, clRed);
+    Write(frame);
+}
+
+void DeviceExchange::Write(const std::string& frame) {
+    // A frame the port refused (a lost line, a full send queue) never went out: not recorded.
     comPort_.WriteString(frame);
+    if (record_)
+        record_->Add(TrafficRecord::Direction::Sent, comPort_.ComNumber(), frame);
 }
 
 bool DeviceExchange::MessaggioConRisposta(const std::string& query, const std::string& expected) {
     comPort_.PurgeRx();
     comPort_.PurgeTx();
     UltimaRisposta.clear();
-    comPort_.WriteString("[" + query + "]");
+    Write("[" + query + "]");
     // Received data is handed over only while messages are handled, so the reply waits in the
     // driver during the sleep and is taken in, as one block, by the pump.
     SleepFor(ReplyWaitMs);
@@ -75,6 +83,8 @@ void DeviceExchange::RichiediNumeroSeriale(TLabel& label3) {
 
 void DeviceExchange::ComPortDataRecived(TObject*, unsigned) {
     UltimaRisposta = comPort_.ReadString();
+    if (record_)
+        record_->Add(TrafficRecord::Direction::Received, comPort_.ComNumber(), UltimaRisposta);
     if (log_ && log_->View().Visible()) {
         log_->Log(UltimaRisposta, clBlue);
         log_->View().Refresh();

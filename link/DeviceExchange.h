@@ -9,6 +9,7 @@ class TLabel;
 class TObject;
 } // namespace kxr
 class TrafficLog;
+class TrafficRecord;
 
 // The last block of bytes read from the port, exactly as received. Replaced whole by every
 // data-received event (also with nothing) and emptied by a query before it sends.
@@ -16,16 +17,18 @@ extern std::string UltimaRisposta;
 
 // All traffic with the keyboard over the open port: commands sent without waiting, queries
 // that wait ReplyWaitMs and test the last block received, and the data-received handler that
-// turns every arrival into UltimaRisposta and the traffic log. Runs on the user-interface
-// thread only.
+// turns every arrival into UltimaRisposta and the traffic log. Every frame that goes out and
+// every block that comes in passes here, and here the session's record takes it. Runs on the
+// user-interface thread only.
 class DeviceExchange {
 public:
     // How long a query waits, handling no message, before it looks at what came.
     static constexpr int ReplyWaitMs = 200;
 
     // Installs ComPortDataRecived as the port's data-received handler for its lifetime.
-    // `log` is the traffic log; none for a program without one.
-    DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log);
+    // `log` is the traffic log; none for a program without one. `record` takes every frame
+    // written and every block received, with the port's COM number; none keeps nothing.
+    DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log, TrafficRecord* record = nullptr);
     ~DeviceExchange();
     DeviceExchange(const DeviceExchange&) = delete;
     DeviceExchange& operator=(const DeviceExchange&) = delete;
@@ -62,8 +65,12 @@ private:
     // Adds a received block to the answer being collected, if any.
     void Collect(const std::string& block);
 
+    // Writes `frame` to the port and records it once the port has taken it.
+    void Write(const std::string& frame);
+
     kxr::TAfComPort& comPort_;
     TrafficLog* log_;
+    TrafficRecord* record_;
     Answer* collecting_ = nullptr;
     long long sentAt_ = 0; // when the command being answered was written, in ms
 };
