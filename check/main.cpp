@@ -9,6 +9,7 @@
 #include "DoctorReport.h"
 #include "KeyboardCheck.h"
 #include "RecordFile.h"
+#include "TranscriptFile.h"
 
 #include <kxr/Application.h>
 #include <kxr/Exceptions.h>
@@ -64,10 +65,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::optional<TranscriptFile> transcript;
+    if (!options.transcript.empty()) {
+        try {
+            transcript.emplace(options.transcript);
+        } catch (const std::runtime_error& e) {
+            return BadUsage(e.what());
+        }
+    }
+
     const auto started = std::chrono::system_clock::now();
     CheckResult result;
     try {
-        KeyboardCheck check(options, std::cerr);
+        KeyboardCheck check(options, std::cerr, transcript ? &transcript->Record() : nullptr);
         result = check.Run();
     } catch (const kxr::Exception& e) {
         // The port list itself could not be read: no port was tried.
@@ -83,5 +93,10 @@ int main(int argc, char** argv) {
     if (record && !record->Append(CsvRecord::Header(), CsvRecord::Row(result, started)))
         std::cerr << "kxr-check: the row of this run could not be added to " << options.record
                   << "\n";
+    if (transcript) {
+        if (const std::string error = transcript->Write("kxr-check " KXR_CHECK_VERSION);
+            !error.empty())
+            std::cerr << "kxr-check: " << error << "\n";
+    }
     return result.ExitStatus();
 }
