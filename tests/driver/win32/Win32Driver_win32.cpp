@@ -321,8 +321,22 @@ void ChooseFromShownMenu(HWND window, const std::string& caption, ShownMenu& sho
     shown.chosen = true;
 }
 
-// Answers each save dialog once: the name typed over what the file name box holds, then
-// Enter; or Escape. Its look runs every 10 ms from the dialog's own loop.
+// The edit box of a file name box: the box itself, or the one inside its combo box (and
+// inside the combo box inside a ComboBoxEx32).
+HWND EditOf(HWND box) {
+    wchar_t name[32] = {};
+    GetClassNameW(box, name, 32);
+    if (_wcsicmp(name, L"Edit") == 0)
+        return box;
+    for (HWND inner = box; inner; inner = FindWindowExW(inner, nullptr, L"ComboBox", nullptr)) {
+        if (HWND edit = FindWindowExW(inner, nullptr, L"Edit", nullptr))
+            return edit;
+    }
+    return nullptr;
+}
+
+// Answers each save dialog once: the name put in the file name box over what it holds, then
+// the Save button clicked; or Escape. Its look runs every 10 ms from the dialog's own loop.
 class Win32SaveDialogWatcher : public SaveDialogWatcher {
 public:
     explicit Win32SaveDialogWatcher(std::string fileName) : fileName_(std::move(fileName)) {
@@ -337,30 +351,30 @@ private:
              dialog = FindWindowExW(nullptr, dialog, L"#32770", nullptr)) {
             if (!OwnWindow(dialog) || !IsWindowVisible(dialog) || answered_.count(dialog))
                 continue;
-            // The file name box: the Explorer-style dialog's combo box, or the old one's edit.
+            // The file name box: the Explorer-style dialog's (a combo box on Windows, an edit
+            // box on Wine), or the old one's edit box.
             HWND box = GetDlgItem(dialog, cmb13);
-            HWND edit = box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : nullptr;
-            if (!box) {
+            if (!box)
                 box = GetDlgItem(dialog, edt1);
-                edit = box;
-            }
             if (!box)
                 continue;
+            const HWND edit = EditOf(box);
             answered_.insert(dialog);
             dialogs_.push_back({Utf8(TextOf(dialog)), Utf8(TextOf(box))});
             SetForegroundWindow(dialog);
-            std::vector<INPUT> keys;
             if (fileName_.empty() || !edit) {
+                std::vector<INPUT> keys;
                 AddKey(keys, VK_ESCAPE, NoModifier);
+                // Taken by the dialog's loop once this look is over.
+                SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
             } else {
-                SetFocus(edit);
-                SendMessageW(edit, EM_SETSEL, 0, -1);
-                for (const wchar_t c : win32::Wide(fileName_))
-                    AddCharacter(keys, c, NoModifier);
-                AddKey(keys, VK_RETURN, NoModifier);
+                // The name put in the file name box over what the dialog suggests, as a paste
+                // would, then a click on the Save button, taken by the dialog's loop once this
+                // look is over. Typed key by key, the name would depend on which window has the
+                // keyboard focus when the dialog's loop takes the keys.
+                SetWindowTextW(edit, win32::Wide(fileName_).c_str());
+                PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
             }
-            // Taken by the dialog's loop once this look is over.
-            SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
         }
         std::erase_if(answered_, [](HWND dialog) { return !IsWindow(dialog); });
     }
