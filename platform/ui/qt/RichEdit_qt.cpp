@@ -162,10 +162,10 @@ protected:
         // as Qt's own does.
         QMenu* menu = createStandardContextMenu(event->pos());
         menu->addSeparator();
-        for (const auto& [caption, onClick] : menuItems_) {
-            QAction* action = menu->addAction(caption);
+        for (const auto& item : menuItems_) {
+            QAction* action = menu->addAction(item.first);
             connect(action, &QAction::triggered, this,
-                    [this, onClick] { Guarded([&] { onClick(&owner_); }); });
+                    [this, onClick = item.second] { Guarded([&] { onClick(&owner_); }); });
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event->globalPos());
