@@ -149,10 +149,11 @@ private:
         }
         // The name put in the file name box over what the dialog suggests, as a paste would, then
         // the Save button clicked. Typed key by key, the names the completer offers would pop up
-        // and select files as the folder's listing arrives, which makes the answer depend on
-        // timing; and a window of the offscreen platform never gets the keyboard focus that
-        // Enter needs to reach the default button.
-        dialog->selectFile(QString::fromUtf8(fileName_));
+        // and select files as the folder's listing arrives; selectFile() would read a path in a
+        // folder that does not exist against the folder the dialog happens to show: either
+        // makes the answer depend on timing. A window of the offscreen platform never gets the
+        // keyboard focus that Enter needs to reach the default button.
+        box->setText(QString::fromUtf8(fileName_));
         const auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
         if (save && save->isEnabled())
