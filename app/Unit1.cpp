@@ -4,11 +4,14 @@
 #include "DeviceLink.h"
 #include "KxrKeyboard.h"
 #include "TrafficLog.h"
+#include "TrafficRecord.h"
 #include "WindowLinkScreen.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
+#include <kxr/Dialogs.h>
 #include <kxr/Edit.h>
+#include <kxr/FileStream.h>
 #include <kxr/Label.h>
 #include <kxr/Panel.h>
 #include <kxr/RichEdit.h>
@@ -16,7 +19,9 @@
 #include <kxr/SysUtils.h>
 #include <kxr/Timer.h>
 
+#include <chrono>
 #include <cstdint>
+#include <string_view>
 
 using namespace kxr;
 
@@ -79,7 +84,8 @@ TForm1::TForm1() {
     CreateControls();
 
     log_ = std::make_unique<TrafficLog>(*rtf);
-    exchange_ = std::make_unique<DeviceExchange>(*ComPort, log_.get());
+    record_ = std::make_unique<TrafficRecord>();
+    exchange_ = std::make_unique<DeviceExchange>(*ComPort, log_.get(), record_.get());
     linkScreen_ = std::make_unique<WindowLinkScreen>(
         *Label1,
         std::vector<TControl*>{Edit1, rtf, Label2, Label3, Label5, Label7, RichEdit1, Label6,
@@ -132,6 +138,7 @@ void TForm1::CreateControls() {
     rtf->SetWordWrap(true);
     rtf->SetScrollBars(TScrollStyle::ssNone);
     rtf->SetCopyMenu(true); // traffic is worth copying into a report
+    rtf->AddMenuItem("Save traffic as...", [this](TObject* sender) { SaveTrafficAsClick(sender); });
     rtf->SetVisible(false);
 
     RichEdit1 = new TRichEdit(this);
@@ -259,6 +266,17 @@ void TForm1::Edit1KeyPress(TObject*, char& Key) {
     TxComando(Edit1->Text() + "]");
     Edit1->SetText("");
     Edit1->SetFocus();
+}
+
+void TForm1::SaveTrafficAsClick(TObject*) {
+    std::string fileName = TrafficRecord::SuggestedFileName(std::chrono::system_clock::now());
+    if (!PromptForSaveFileName(fileName, "Text files (*.txt)|*.txt|All files|*", "txt",
+                               "Save traffic as"))
+        return;
+    // A file that cannot be written passes out to the error box with the system's reason; the
+    // record is only read, and keeps everything for another try.
+    TFileStream file(fileName);
+    record_->Write(Caption(), [&file](std::string_view piece) { file.Write(piece); });
 }
 
 int TForm1::CercaKxr() {

@@ -22,7 +22,8 @@
 // Everything runs on the user-interface thread. The window owns its controls, the serial
 // component and the timer. The link's state (idle, searching, connected, lost) has one owner,
 // DeviceLink, which tells the window what to show through WindowLinkScreen; the exchange keeps
-// the last reply, UltimaRisposta; nothing is read back from a widget.
+// the last reply, UltimaRisposta; nothing is read back from a widget. The session's traffic
+// record, which the exchange fills, is written only when the user saves it from the log's menu.
 
 #include <kxr/Controls.h>
 #include <kxr/Form.h>
@@ -43,6 +44,7 @@ class TTimer;
 class DeviceExchange;
 class DeviceLink;
 class TrafficLog;
+class TrafficRecord;
 class WindowLinkScreen;
 
 class TForm1 : public kxr::TForm {
@@ -114,6 +116,8 @@ public:
                             int X, int Y);
     void SpeedButton1Click(kxr::TObject* Sender);
     void Edit1KeyPress(kxr::TObject* Sender, char& Key);
+    // "Save traffic as..." of the log's menu: the session's record to a file the user names.
+    void SaveTrafficAsClick(kxr::TObject* Sender);
 
     // The device link, run on this window's port and controls.
     int CercaKxr();
@@ -127,6 +131,7 @@ private:
     void CreateKeyButtons();
 
     std::unique_ptr<TrafficLog> log_;
+    std::unique_ptr<TrafficRecord> record_;
     std::unique_ptr<DeviceExchange> exchange_;
     std::unique_ptr<WindowLinkScreen> linkScreen_;
     std::unique_ptr<DeviceLink> link_;

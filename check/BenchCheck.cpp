@@ -4,9 +4,9 @@
 
 #include <vector>
 
-BenchCheck::BenchCheck(const CheckOptions& options, std::ostream& progress)
+BenchCheck::BenchCheck(const CheckOptions& options, std::ostream& progress, TrafficRecord* record)
     // Each port has the name the console's component has: it appears in the write error.
-    : options_(options), screen_(progress, options.quiet), bench_(screen_, "ComPort") {}
+    : options_(options), screen_(progress, options.quiet), bench_(screen_, "ComPort", record) {}
 
 BenchResult BenchCheck::Run() {
     BenchResult result;

@@ -12,7 +12,9 @@
 // the thread that initialised the application; handles messages only while it waits.
 class BenchCheck {
 public:
-    BenchCheck(const CheckOptions& options, std::ostream& progress);
+    // `record`, if any, takes the traffic of every port (--transcript).
+    BenchCheck(const CheckOptions& options, std::ostream& progress,
+               TrafficRecord* record = nullptr);
 
     // Errors of the port list itself pass out, as they do from the console's search.
     BenchResult Run();

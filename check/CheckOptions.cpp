@@ -63,8 +63,8 @@ std::pair<std::string, std::string> Pair(const std::string& option, const std::s
 }
 
 bool TakesValue(const std::string& option) {
-    static const std::vector<std::string> withValue = {"--port",   "--key",   "--wait",
-                                                       "--expect", "--reply", "--record"};
+    static const std::vector<std::string> withValue = {
+        "--port", "--key", "--wait", "--expect", "--reply", "--record", "--transcript"};
     return std::find(withValue.begin(), withValue.end(), option) != withValue.end();
 }
 
@@ -138,6 +138,10 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             if (value->empty())
                 throw std::invalid_argument("--record needs a file name");
             options.record = *value;
+        } else if (name == "--transcript") {
+            if (value->empty())
+                throw std::invalid_argument("--transcript needs a file name");
+            options.transcript = *value;
         } else if (name == "--expect") {
             auto [field, expected] = Pair(name, *value, "FIELD=VALUE");
             const auto& fields = FieldNames();
@@ -153,7 +157,7 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
     }
 
     if (options.doctor && (!commands.empty() || !replies.empty() || !options.expectations.empty() ||
-                           !options.record.empty() || options.all))
+                           !options.record.empty() || options.all || !options.transcript.empty()))
         throw std::invalid_argument("--doctor sends no command and checks nothing of the "
                                     "keyboard's: it takes only --port, --json and --quiet");
     if (options.all && options.port)
@@ -207,6 +211,8 @@ std::string CheckOptions::Usage() {
            " (repeatable)\n"
            "  --reply COMMAND=REPLY  check that COMMAND gets exactly REPLY (repeatable)\n"
            "  --record FILE.csv      append a row for this run (header when the file is new)\n"
+           "  --transcript FILE      write the run's traffic to FILE, each frame and block\n"
+           "                         with its time, as the console saves it\n"
            "  --json                 print one JSON object instead of the report\n"
            "  --doctor               look at what keeps a port from the console on this\n"
            "                         machine instead (exit status 0 when nothing does)\n"

@@ -28,6 +28,7 @@ struct CheckOptions {
     bool quiet = false;
     bool json = false;
     std::string record;              // CSV file, or none
+    std::string transcript;          // the run's traffic as text, or none
     std::vector<std::string> frames; // the commands, as they go on the line, in order
     std::vector<FieldExpectation> expectations;
     std::vector<ReplyExpectation> replies;

@@ -8,12 +8,13 @@
 
 using namespace kxr;
 
-KeyboardCheck::KeyboardCheck(const CheckOptions& options, std::ostream& progress)
+KeyboardCheck::KeyboardCheck(const CheckOptions& options, std::ostream& progress,
+                             TrafficRecord* record)
     : options_(options), screen_(progress, options.quiet),
       comPort_(std::make_unique<TAfComPort>(nullptr)) {
     // The name the console's component has: it appears in the write error.
     comPort_->SetName("ComPort");
-    exchange_ = std::make_unique<DeviceExchange>(*comPort_, nullptr);
+    exchange_ = std::make_unique<DeviceExchange>(*comPort_, nullptr, record);
     // A lost line ends the run: nothing watches for the keyboard to come back.
     link_ =
         std::make_unique<DeviceLink>(*comPort_, *exchange_, screen_, DeviceLink::Recovery::None);

@@ -13,6 +13,7 @@ class TAfComPort;
 }
 class DeviceExchange;
 class DeviceLink;
+class TrafficRecord;
 
 // One run of kxr-check on the console's own link: the device search (or the one port asked
 // for), then the identity queries, the commands with their replies, and the checks
@@ -20,7 +21,9 @@ class DeviceLink;
 // while it waits.
 class KeyboardCheck {
 public:
-    KeyboardCheck(const CheckOptions& options, std::ostream& progress);
+    // `record`, if any, takes the run's traffic (--transcript).
+    KeyboardCheck(const CheckOptions& options, std::ostream& progress,
+                  TrafficRecord* record = nullptr);
     ~KeyboardCheck();
     KeyboardCheck(const KeyboardCheck&) = delete;
     KeyboardCheck& operator=(const KeyboardCheck&) = delete;

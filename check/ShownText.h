@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kxr/Utf8.h>
+
 #include <string>
 #include <string_view>
 
@@ -15,5 +17,5 @@ std::string Utf8Text(std::string_view bytes);
 // terminal's own encoding), the control characters marked as above, so that a message stays on
 // its line and nothing in it acts on the terminal: C0, DEL, and C1 as UTF-8 encodes them.
 std::string ArgumentText(std::string_view bytes);
-// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8(std::u16string_view text);
+// UTF-16 as UTF-8 (a lone surrogate becomes U+FFFD), as the stand-in layer writes it.
+using kxr::Utf8;

@@ -13,6 +13,7 @@
 #include "DoctorReport.h"
 #include "KeyboardCheck.h"
 #include "RecordFile.h"
+#include "TranscriptFile.h"
 
 #include <kxr/Application.h>
 #include <kxr/Exceptions.h>
@@ -34,12 +35,22 @@ std::string UnlistedText(const kxr::Exception& e) {
     return "The serial ports could not be listed: " + e.Message();
 }
 
-// kxr-check --all: every keyboard on the ports, each told and recorded as a run on it alone.
-int CheckAll(const CheckOptions& options, std::optional<RecordFile>& record) {
+// The run's traffic into the file asked for, with the program's name in its header.
+void WriteTranscript(std::optional<TranscriptFile>& transcript) {
+    if (!transcript)
+        return;
+    if (const std::string error = transcript->Write("kxr-check " KXR_CHECK_VERSION); !error.empty())
+        std::cerr << "kxr-check: " << error << "\n";
+}
+
+// kxr-check --all: every keyboard on the ports, each told and recorded as a run on it alone;
+// the transcript holds every port's traffic, each line with its port.
+int CheckAll(const CheckOptions& options, std::optional<RecordFile>& record,
+             std::optional<TranscriptFile>& transcript) {
     const auto started = std::chrono::system_clock::now();
     BenchResult result;
     try {
-        result = BenchCheck(options, std::cerr).Run();
+        result = BenchCheck(options, std::cerr, transcript ? &transcript->Record() : nullptr).Run();
     } catch (const kxr::Exception& e) {
         result = BenchResult();
         result.notFoundText = UnlistedText(e);
@@ -51,6 +62,7 @@ int CheckAll(const CheckOptions& options, std::optional<RecordFile>& record) {
     if (record && !record->Append(CsvRecord::Header(), CsvRecord::Rows(result, started)))
         std::cerr << "kxr-check: the rows of this run could not be added to " << options.record
                   << "\n";
+    WriteTranscript(transcript);
     return result.ExitStatus();
 }
 
@@ -93,13 +105,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::optional<TranscriptFile> transcript;
+    if (!options.transcript.empty()) {
+        try {
+            transcript.emplace(options.transcript);
+        } catch (const std::runtime_error& e) {
+            return BadUsage(e.what());
+        }
+    }
+
     if (options.all)
-        return CheckAll(options, record);
+        return CheckAll(options, record, transcript);
 
     const auto started = std::chrono::system_clock::now();
     CheckResult result;
     try {
-        KeyboardCheck check(options, std::cerr);
+        KeyboardCheck check(options, std::cerr, transcript ? &transcript->Record() : nullptr);
         result = check.Run();
     } catch (const kxr::Exception& e) {
         // The port list itself could not be read: no port was tried.
@@ -115,5 +136,6 @@ int main(int argc, char** argv) {
     if (record && !record->Append(CsvRecord::Header(), CsvRecord::Row(result, started)))
         std::cerr << "kxr-check: the row of this run could not be added to " << options.record
                   << "\n";
+    WriteTranscript(transcript);
     return result.ExitStatus();
 }

@@ -9,8 +9,9 @@
 
 using namespace kxr;
 
-DeviceBench::Station::Station(const std::string& portName, LinkScreen& screen)
-    : exchange(comPort, nullptr, lastBlock),
+DeviceBench::Station::Station(const std::string& portName, LinkScreen& screen,
+                              TrafficRecord* record)
+    : exchange(comPort, nullptr, record, lastBlock),
       link(comPort, exchange, screen, DeviceLink::Recovery::None) {
     comPort.SetName(portName);
 }
@@ -31,7 +32,7 @@ int DeviceBench::Search() {
         for (const int number : numbers) {
             if (asked.count(number) || unopened.count(number))
                 continue;
-            auto station = std::make_unique<Station>(portName_, screen_);
+            auto station = std::make_unique<Station>(portName_, screen_, record_);
             std::vector<std::string> why;
             if (station->link.BeginProbe(number, why))
                 asked.emplace(number, std::move(station));

@@ -10,6 +10,7 @@
 #include <vector>
 
 class LinkScreen;
+class TrafficRecord;
 
 // Every keyboard on a bench at once: each port that the search would try, in its order, on a
 // link of its own, all asked [Status?] before the one reply wait; the links whose port answered
@@ -21,7 +22,7 @@ public:
     // the link that owns its state. A lost line ends the link's part: nothing watches for the
     // keyboard to come back.
     struct Station {
-        Station(const std::string& portName, LinkScreen& screen);
+        Station(const std::string& portName, LinkScreen& screen, TrafficRecord* record);
         Station(const Station&) = delete;
         Station& operator=(const Station&) = delete;
 
@@ -32,9 +33,9 @@ public:
     };
 
     // Each port is given `portName`, which appears in its write error; every link shows itself
-    // on `screen`.
-    DeviceBench(LinkScreen& screen, std::string portName)
-        : screen_(screen), portName_(std::move(portName)) {}
+    // on `screen`; `record`, if any, takes the traffic of every port.
+    DeviceBench(LinkScreen& screen, std::string portName, TrafficRecord* record = nullptr)
+        : screen_(screen), portName_(std::move(portName)), record_(record) {}
 
     // Opens every port the search would try and asks each [Status?], then waits once and keeps
     // the links whose port answered, in COM order; the other ports are closed. The number of
@@ -51,6 +52,7 @@ public:
 private:
     LinkScreen& screen_;
     std::string portName_;
+    TrafficRecord* record_;
     std::vector<std::unique_ptr<Station>> found_;
     std::vector<std::string> unopened_;
 };

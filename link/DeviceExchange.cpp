@@ -3,6 +3,7 @@
 #include "KxrKeyboard.h"
 #include "Protocol.h"
 #include "TrafficLog.h"
+#include "TrafficRecord.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
@@ -26,8 +27,9 @@ long long NowMs() {
 
 std::string UltimaRisposta;
 
-DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log, std::string& lastBlock)
-    : comPort_(comPort), log_(log), lastBlock_(lastBlock) {
+DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log, TrafficRecord* record,
+                               std::string& lastBlock)
+    : comPort_(comPort), log_(log), record_(record), lastBlock_(lastBlock) {
     comPort_.OnDataRecived = [this](TObject* sender, unsigned count) {
         ComPortDataRecived(sender, count);
     };
@@ -45,7 +47,14 @@ void DeviceExchange::TxComando(const std::string& text) {
     // Logged before it is written, without a line break: the reply continues the line.
     if (log_)
         log_->Log(frame, clRed);
+    Write(frame);
+}
+
+void DeviceExchange::Write(const std::string& frame) {
+    // A frame the port refused (a lost line, a full send queue) never went out: not recorded.
     comPort_.WriteString(frame);
+    if (record_)
+        record_->Add(TrafficRecord::Direction::Sent, comPort_.ComNumber(), frame);
 }
 
 bool DeviceExchange::MessaggioConRisposta(const std::string& query, const std::string& expected) {
@@ -58,7 +67,7 @@ void DeviceExchange::Ask(const std::string& query) {
     comPort_.PurgeRx();
     comPort_.PurgeTx();
     lastBlock_.clear();
-    comPort_.WriteString("[" + query + "]");
+    Write("[" + query + "]");
 }
 
 void DeviceExchange::AwaitReplies() {
@@ -88,6 +97,8 @@ void DeviceExchange::RichiediNumeroSeriale(TLabel& label3) {
 
 void DeviceExchange::ComPortDataRecived(TObject*, unsigned) {
     lastBlock_ = comPort_.ReadString();
+    if (record_)
+        record_->Add(TrafficRecord::Direction::Received, comPort_.ComNumber(), lastBlock_);
     if (log_ && log_->View().Visible()) {
         log_->Log(lastBlock_, clBlue);
         log_->View().Refresh();

@@ -10,6 +10,7 @@ class TObject;
 class TTimer;
 } // namespace kxr
 class TrafficLog;
+class TrafficRecord;
 
 // The last block of bytes read from the port, exactly as received. Replaced whole by every
 // data-received event (also with nothing) and emptied by a query before it sends.
@@ -19,16 +20,18 @@ extern std::string UltimaRisposta;
 // that wait ReplyWaitMs and test the last block received, and the data-received handler that
 // turns every arrival into the last block and the traffic log. The console's exchange keeps
 // its last block in UltimaRisposta; a program that talks to several keyboards at once gives
-// each exchange a block of its own. Runs on the user-interface thread only.
+// each exchange a block of its own. Every frame that goes out and every block that comes in
+// passes here, and here the session's record takes it. Runs on the user-interface thread only.
 class DeviceExchange {
 public:
     // How long a query waits, handling no message, before it looks at what came.
     static constexpr int ReplyWaitMs = 200;
 
     // Installs ComPortDataRecived as the port's data-received handler for its lifetime.
-    // `log` is the traffic log; none for a program without one. `lastBlock` is where every
-    // received block goes.
-    DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log,
+    // `log` is the traffic log; none for a program without one. `record` takes every frame
+    // written and every block received, with the port's COM number; none keeps nothing.
+    // `lastBlock` is where every received block goes.
+    DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log, TrafficRecord* record = nullptr,
                    std::string& lastBlock = UltimaRisposta);
     ~DeviceExchange();
     DeviceExchange(const DeviceExchange&) = delete;
@@ -84,8 +87,12 @@ private:
     // Adds a received block to the answer being collected, if any.
     void Collect(const std::string& block);
 
+    // Writes `frame` to the port and records it once the port has taken it.
+    void Write(const std::string& frame);
+
     kxr::TAfComPort& comPort_;
     TrafficLog* log_;
+    TrafficRecord* record_;
     std::string& lastBlock_;
     Answer answer_; // the command's, while it is collected
     bool collecting_ = false;

@@ -1,15 +1,17 @@
 // Flood benchmark for the receive path: a peer on a pseudo-terminal sends N bytes in blocks
 // of a fixed size as fast as the line takes them, while the console's data-received handler
-// reads, logs and redraws every block in a visible log view.
+// reads, records, logs and redraws every block in a visible log view.
 //
-// Usage: kxr-bench-flood [bytes per run, default 2000000] [one block size]
+// Usage: kxr-bench-flood [--no-record] [bytes per run, default 2000000] [one block size]
+// --no-record runs the receive path without the session's record, to show what it costs.
 // Prints, per block size: bytes per second absorbed, CPU seconds per megabyte, resident
-// memory through the run, and whether every byte arrived in order; then the cost of one Log
-// call with 1 row and with 32 rows in the view.
+// memory through the run, and whether every byte arrived in order; what the session's record
+// holds at the end; then the cost of one Log call with 1 row and with 32 rows in the view.
 #include "DeviceExchange.h"
 #include "ProcessCpu.h"
 #include "Pty.h"
 #include "TrafficLog.h"
+#include "TrafficRecord.h"
 #include "UiDriver.h"
 
 #include <kxr/AfComPort.h>
@@ -150,7 +152,10 @@ int main(int argc, char** argv) {
         !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Application->Initialize(argc, argv);
-    const std::size_t total = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000000;
+    const bool recording = !(argc > 1 && std::string(argv[1]) == "--no-record");
+    // The figures' arguments follow the option, if it is there.
+    const int first = recording ? 1 : 2;
+    const std::size_t total = argc > first ? std::strtoul(argv[first], nullptr, 10) : 2000000;
 
     // A log view about the size of the console's.
     TForm form;
@@ -164,19 +169,21 @@ int main(int argc, char** argv) {
     form.Show();
     TAfComPort port(nullptr);
     TrafficLog log(rtf);
-    DeviceExchange exchange(port, &log);
+    // The session's record, as the console keeps it: it lives through every run.
+    TrafficRecord record;
+    DeviceExchange exchange(port, &log, recording ? &record : nullptr);
 
     const double lineRate = 11520.0; // 115200 bit/s, 10 bits a byte
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("Flood of %zu bytes per run into a visible log (%s)\n", total,
-                platform ? platform : "on the display");
+    std::printf("Flood of %zu bytes per run into a visible log (%s), %s the session's record\n",
+                total, platform ? platform : "on the display", recording ? "with" : "without");
     // busy: share of the run the console's thread spent working; the rest it waited for the
     // peer. capacity: what the console could take at full load, from CPU per byte.
     std::printf("%6s %10s %8s %9s %5s %9s %7s %7s  %s\n", "block", "bytes/s", "x115200", "CPU s/MB",
                 "busy", "capacity", "events", "intact", "VmRSS kB at 0/25/50/75/100 %");
     std::vector<std::size_t> blocks = {1, 16, 512};
-    if (argc > 2)
-        blocks = {std::strtoul(argv[2], nullptr, 10)};
+    if (argc > first + 1)
+        blocks = {std::strtoul(argv[first + 1], nullptr, 10)};
     for (const std::size_t block : blocks) {
         const FloodResult r = Flood(rtf, port, exchange, total, block);
         const double rate = r.received / r.seconds;
@@ -191,6 +198,9 @@ int main(int argc, char** argv) {
             std::printf("       received %zu of %zu bytes\n", r.received, total);
     }
     std::printf("Peak resident memory (VmHWM): %ld kB\n", StatusKb("VmHWM"));
+    std::printf("Session record: %zu entries, %zu of %zu kB held, %llu older entries dropped\n",
+                record.Entries(), record.HeldBytes() / 1024, record.Budget() / 1024,
+                static_cast<unsigned long long>(record.DroppedEntries()));
 
     const int samples = 3000;
     const double one = LogCost(rtf, log, 1, samples);

@@ -35,6 +35,7 @@ TEST_P(CheckOptionsParse, GivesTheOptionsAndFrames) {
     EXPECT_EQ(got.quiet, want.quiet);
     EXPECT_EQ(got.json, want.json);
     EXPECT_EQ(got.record, want.record);
+    EXPECT_EQ(got.transcript, want.transcript);
     EXPECT_EQ(got.frames, want.frames);
     EXPECT_EQ(got.help, want.help);
     EXPECT_EQ(got.version, want.version);
@@ -85,6 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       o.quiet = true;
                   }},
         ParseCase{{"--record", "line 3.csv"}, [](CheckOptions& o) { o.record = "line 3.csv"; }},
+        ParseCase{{"--transcript=unit 7.txt", "Led+Al"},
+                  [](CheckOptions& o) {
+                      o.transcript = "unit 7.txt";
+                      o.frames = {"[Led+Al]"};
+                  }},
         ParseCase{{"--expect", "firmware=1.00", "--expect=serial=A=1", "--expect", "date="},
                   [](CheckOptions& o) {
                       o.expectations = {{"firmware", "1.00"}, {"serial", "A=1"}, {"date", ""}};
@@ -175,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--reply names [Led+Al], which is not among the commands to send"},
         UsageCase{{"Led+#", "--reply", "Led+13=[Ok]", "--key", "14"}, "--reply names [Led+13]"},
         UsageCase{{"--record", ""}, "--record needs a file name"},
+        UsageCase{{"--transcript", ""}, "--transcript needs a file name"},
+        UsageCase{{"--transcript"}, "--transcript needs a value"},
         UsageCase{{"--json=yes"}, "--json takes no value"},
         UsageCase{{""}, "an empty command sends nothing"},
         // The doctor looks at the machine; a check of the keyboard would go unmade.
@@ -182,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--expect", "model=KXR38", "--doctor"}, "--doctor sends no command"},
         UsageCase{{"Led+Al", "--reply", "Led+Al=[Ok]", "--doctor"}, "--doctor sends no command"},
         UsageCase{{"--doctor", "--record", "x.csv"}, "it takes only --port, --json and --quiet"},
+        UsageCase{{"--doctor", "--transcript", "t.txt"},
+                  "it takes only --port, --json and --quiet"},
         UsageCase{{"--doctor=1"}, "--doctor takes no value"},
         UsageCase{{"--doctor", "--all"}, "--doctor sends no command"},
         // The bench is every port: one port asked for would leave the others unchecked.
@@ -206,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckOptionsUsageText, NamesEveryOptionAndEveryExitStatus) {
     const std::string usage = CheckOptions::Usage();
     EXPECT_EQ(usage.rfind("Usage: kxr-check [options] [COMMAND...]\n", 0), 0u);
-    for (const char* option :
-         {"--port N", "--key N", "--wait MS", "--expect FIELD=VALUE", "--reply COMMAND=REPLY",
-          "--record FILE.csv", "--json", "--quiet", "--doctor", "--all", "--help", "--version"})
+    for (const char* option : {"--port N", "--key N", "--wait MS", "--expect FIELD=VALUE",
+                               "--reply COMMAND=REPLY", "--record FILE.csv", "--transcript FILE",
+                               "--json", "--quiet", "--doctor", "--all", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     for (const char* status :
          {"0 every check", "1 a check", "2 bad usage", "3 no keyboard", "4 the port was lost",

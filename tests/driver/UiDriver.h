@@ -73,6 +73,30 @@ protected:
     std::vector<ShownBox> boxes_;
 };
 
+// A save dialog as it showed up.
+struct ShownSaveDialog {
+    std::string title;    // UTF-8
+    std::string fileName; // what its file name box held when it opened, UTF-8
+};
+
+// Answers the system's save dialogs that show up while it lives, as a user does: each is
+// recorded, then the answer is put into its file name box over what was there and confirmed
+// with the dialog's Save button; with no answer, the dialog is cancelled with Escape.
+class SaveDialogWatcher {
+public:
+    virtual ~SaveDialogWatcher() = default;
+    const std::vector<ShownSaveDialog>& Dialogs() const { return dialogs_; }
+
+protected:
+    std::vector<ShownSaveDialog> dialogs_;
+};
+
+// A pop-up menu as it showed up, and whether the entry asked for was chosen.
+struct ShownMenu {
+    std::vector<std::string> entries; // captions without mnemonics or shortcuts; no separators
+    bool chosen = false;
+};
+
 // Notes the order in which the given controls are shown.
 class ShowRecorder {
 public:
@@ -138,6 +162,15 @@ public:
     virtual std::unique_ptr<ShowRecorder> RecordShows(std::vector<kxr::TControl*> controls) = 0;
     // Whether a pop-up menu is open.
     virtual bool MenuIsOpen() = 0;
+    // A right click at `at` on the control, then, in the pop-up menu that opens, a left click on
+    // the entry `caption`, as a user chooses from a menu; returns once what the entry does is
+    // done (the dialogs and boxes it opens answered by their watchers, set up before). With no
+    // such entry the menu is closed unchosen; with no menu, `entries` is empty.
+    virtual ShownMenu ChooseFromMenu(kxr::TControl& control, Point at,
+                                     const std::string& caption) = 0;
+    // Answers the save dialogs that open while the watcher lives with `fileName` (UTF-8), or
+    // cancels them when it is empty.
+    virtual std::unique_ptr<SaveDialogWatcher> AnswerSaveDialogs(std::string fileName) = 0;
 
     // --- what the screen shows ---------------------------------------------------------------
     // The caption of a label, button or edit box as shown.

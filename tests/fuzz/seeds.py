@@ -296,6 +296,7 @@ def options():
         ["--expect", "=1.00"], ["--expect", "Firmware=1.00"], ["--reply", "[Ok]"],
         ["--reply", "Led+Al=[Ok]"], ["Led+#", "--reply", "Led+13=[Ok]", "--key", "14"],
         ["--record", ""], ["--json=yes"], [""], ["Led+Al", "x" * 2047],
+        ["--transcript", "run 1.txt", "Led+Al"], ["--transcript="], ["--doctor", "--transcript", "t"],
     ]
     for i, args in enumerate(cases):
         write("options", f"args-{i}", "".join(arg + "\0" for arg in args).encode("latin-1"))
@@ -369,6 +370,42 @@ def json_and_csv():
         write("csv", name, csv)
 
 
+# ---- transcript (tests/link/TrafficRecordTest.cpp, tests/app/SavedTrafficTest.cpp) ----
+def transcript(budget, wall_start_ms, entries):
+    """entries: (sent, port, nanoseconds after the one before, bytes)."""
+    data = Input().flag(budget is not None)
+    if budget is not None:
+        data.number(budget, 1, 4096, 8)
+    data.number(wall_start_ms, 0, 4102444800000, 8)
+    for sent, port, delta, block in entries:
+        data.flag(sent).number(port, 1, 256, 4).number(delta, 0, 100_000_000_000, 8)
+        data.text(block)
+    return data
+
+
+def transcripts():
+    ms = 1_000_000
+    session = [(True, 1, 100 * ms, b"[Status?]"), (True, 3, 200 * ms, b"[Status?]"),
+               (False, 3, 12 * ms, b"[Ready]"), (True, 3, 3000 * ms, b"[Led+Al]"),
+               (False, 3, 9 * ms, b"[Ok]"), (True, 3, 1500 * ms, b"[Firmware?]"),
+               (False, 3, 11 * ms, b"[Firm"), (False, 3, 1 * ms, b"ware=1.05]"),
+               (True, 3, 700 * ms, b"[Buzzer+]"), (False, 3, 10 * ms, b"[Ok\0\x1b\r\n\x81\xe9]"),
+               (True, 5, 1200 * ms, b"[Status?]"), (False, 5, 13 * ms, b"[Ready]")]
+    write("transcript", "session", transcript(None, 1797398400000, session))
+    write("transcript", "budget-drops",
+          transcript(120, 1797398400000, [(i % 2 == 0, 3, 5 * ms, b"[Led+%02d]" % i)
+                                         for i in range(20)]))
+    write("transcript", "every-byte",
+          transcript(None, 0, [(False, 256, 0, bytes(range(256)))]))
+    write("transcript", "empty-blocks",
+          transcript(64, 1797398400999, [(False, 3, 1, b""), (True, 3, 999_999, b"[Ready]"),
+                                         (False, 3, 1, b"")]))
+    write("transcript", "one-larger-than-budget",
+          transcript(40, 1797398400000, [(True, 3, 0, b"[Ok]"), (False, 3, 0, b"x" * 100)]))
+    write("transcript", "long-session",
+          transcript(None, 1798761599500, [(True, 7, 100_000_000_000, b"[Status?]")] * 40))
+
+
 if __name__ == "__main__":
     clear_seeds()
     protocol()
@@ -379,3 +416,4 @@ if __name__ == "__main__":
     frame_reader()
     options()
     json_and_csv()
+    transcripts()

@@ -2,8 +2,10 @@
 
 #include "ProcessCpu.h"
 #include "Pty.h"
+#include "SavedTraffic.h"
 #include "ScriptedPeer.h"
 #include "TrafficLog.h"
+#include "TrafficRecord.h"
 #include "UiDriver.h"
 
 #include <kxr/AfComPort.h>
@@ -53,6 +55,17 @@ protected:
         return std::string(text.begin(), text.end());
     }
 
+    // The session's record as saved and read back, the blocks received one after another on a
+    // port joined.
+    using Traffic = SavedTrafficEntry;
+    std::vector<Traffic> Recorded() {
+        std::string text;
+        record.Write("test", [&](std::string_view piece) { text += piece; });
+        const SavedTraffic saved = ReadSavedTraffic(text);
+        EXPECT_FALSE(saved.badLine) << *saved.badLine;
+        return JoinedTraffic(saved.entries);
+    }
+
     UiDriver& ui = UiDriver::Get();
     Pty pty;
     TForm form;
@@ -61,8 +74,43 @@ protected:
     TLabel& label3 = *new TLabel(&form);
     TAfComPort port{nullptr};
     TrafficLog log{rtf};
-    DeviceExchange exchange{port, &log};
+    TrafficRecord record;
+    DeviceExchange exchange{port, &log, &record};
 };
+
+TEST_F(DeviceExchangeTest, EveryFrameWrittenAndEveryBlockReadIsRecordedWithItsPort) {
+    ScriptedPeer peer(pty);
+    peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
+    ASSERT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    peer.AnswerOnce("[Led+Al]", {{0ms, "[O"}, {40ms, std::string("k\0\x1B]", 4)}});
+    exchange.SendCommand("Led+Al", 2000);
+    while (!exchange.CommandOver())
+        Application->HandleMessage();
+    EXPECT_TRUE(exchange.TakeAnswer().complete);
+    peer.AnswerOnce("[SerialNo?]", {{20ms, "[SerialNo=A0042]"}});
+    exchange.RichiediNumeroSeriale(label3);
+    exchange.TxComando("Buzzer+");
+    EXPECT_EQ(peer.WaitFor(9 + 8 + 11 + 9), "[Status?][Led+Al][SerialNo?][Buzzer+]");
+
+    const std::vector<Traffic> expected = {
+        {true, 3, "[Status?]"},   {false, 3, "[Ready]"},
+        {true, 3, "[Led+Al]"},    {false, 3, std::string("[Ok\0\x1B]", 6)},
+        {true, 3, "[SerialNo?]"}, {false, 3, "[SerialNo=A0042]"},
+        {true, 3, "[Buzzer+]"},
+    };
+    EXPECT_EQ(Recorded(), expected);
+}
+
+TEST_F(DeviceExchangeTest, WhatNeverWentOverTheLineIsNotRecorded) {
+    // Bytes purged before a query, a frame refused whole, an event that found nothing.
+    pty.Write("[Stale]");
+    ASSERT_TRUE(pty.WaitUntilWaiting(7));
+    ScriptedPeer peer(pty);
+    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    EXPECT_THROW(exchange.TxComando(std::string(3000, 'A')), EAfComPortError);
+    port.OnDataRecived(&port, 0);
+    EXPECT_EQ(Recorded(), (std::vector<Traffic>{{true, 3, "[Status?]"}}));
+}
 
 TEST_F(DeviceExchangeTest, ReplyWithinTheWaitPasses) {
     ScriptedPeer peer(pty);
@@ -362,7 +410,8 @@ protected:
     Pty ptys[2];
     TAfComPort ports[2]{TAfComPort{nullptr}, TAfComPort{nullptr}};
     std::string blocks[2];
-    DeviceExchange exchanges[2]{{ports[0], nullptr, blocks[0]}, {ports[1], nullptr, blocks[1]}};
+    DeviceExchange exchanges[2]{{ports[0], nullptr, nullptr, blocks[0]},
+                                {ports[1], nullptr, nullptr, blocks[1]}};
 };
 
 TEST_F(TwoExchangesTest, QueriesAskedOfBothWithOneWaitEachTestTheirOwnReply) {

@@ -68,4 +68,30 @@ private:
     std::optional<PortHolder> holder_;
 };
 
+// A file that could not be created, or not be written whole. The message names the file and
+// gives the system's reason in its own words, which Why() holds alone.
+class EFileError : public Exception {
+public:
+    EFileError(const std::string& message, std::string why)
+        : Exception(message), why_(std::move(why)) {}
+    const std::string& Why() const { return why_; }
+
+private:
+    std::string why_;
+};
+
+// Cannot create file "C:\Reports\traffic.txt". Access is denied
+class EFCreateError : public EFileError {
+public:
+    EFCreateError(const std::string& fileName, std::string why)
+        : EFileError("Cannot create file \"" + fileName + "\". " + why, why) {}
+};
+
+// Cannot write file "/media/stick/traffic.txt". No space left on device
+class EWriteError : public EFileError {
+public:
+    EWriteError(const std::string& fileName, std::string why)
+        : EFileError("Cannot write file \"" + fileName + "\". " + why, why) {}
+};
+
 } // namespace kxr

@@ -50,6 +50,9 @@ public:
     // A menu with Copy and Select All on a right click, for a view whose text is worth copying.
     // Off by default: a right press is a press like any other.
     void SetCopyMenu(bool on);
+    // An entry of that menu, below Copy and Select All: its caption, and what choosing it does
+    // (run as every event handler is, see Guarded).
+    void AddMenuItem(const std::string& caption, TNotifyEvent onClick);
 
     // A press of any mouse button; the second press of a double click is a press too.
     TMouseEvent OnMouseDown;

@@ -6,6 +6,9 @@
 #include <kxr/ErrorBox.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -34,6 +37,32 @@ void ShowMessage(const std::string& text) {
     if (const std::optional<QPoint> centred = qt::ScreenCentred(box, box.frameGeometry().size()))
         box.move(*centred);
     box.exec();
+}
+
+bool PromptForSaveFileName(std::string& fileName, const std::string& filter,
+                           const std::string& defaultExt, const std::string& title) {
+    // "Text files (*.txt)|*.txt|All files|*" as Qt's list "Text files (*.txt)", "All files (*)":
+    // Qt reads the patterns from between the description's parentheses.
+    QStringList filters;
+    const QStringList parts = qt::FromAnsi(filter).split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (parts[i].endsWith(QLatin1Char(')')) ? parts[i]
+                                                        : parts[i] + " (" + patterns + ")");
+    }
+    // The static QFileDialog calls and exec() both show the desktop's own dialog where the
+    // desktop has one, and Qt's otherwise.
+    QFileDialog dialog(QApplication::activeWindow(), qt::FromAnsi(title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(qt::FromAnsi(defaultExt));
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(fileName)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    return true;
 }
 
 void ShowErrorBox(const std::string& message) {

@@ -6,6 +6,8 @@
 #include <kxr/WinControl.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -15,6 +17,8 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace kxr {
 
@@ -149,6 +153,23 @@ protected:
         QTextEdit::mouseDoubleClickEvent(event);
         FireMouseDown(event, true);
     }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (menuItems_.empty()) {
+            QTextEdit::contextMenuEvent(event);
+            return;
+        }
+        // Qt's own menu (Copy, Select All), the program's entries below it; it opens and closes
+        // as Qt's own does.
+        QMenu* menu = createStandardContextMenu(event->pos());
+        menu->addSeparator();
+        for (const auto& item : menuItems_) {
+            QAction* action = menu->addAction(item.first);
+            connect(action, &QAction::triggered, this,
+                    [this, onClick = item.second] { Guarded([&] { onClick(&owner_); }); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
     void changeEvent(QEvent* event) override {
         QTextEdit::changeEvent(event);
         if (event->type() == QEvent::FontChange) {
@@ -211,6 +232,9 @@ private:
 
     TRichEdit& owner_;
     int rowHeight_ = 0;
+
+public:
+    std::vector<std::pair<QString, TNotifyEvent>> menuItems_;
 };
 
 struct RichEditNative : detail::NativeControl {
@@ -409,6 +433,10 @@ void TRichEdit::SetBorderStyle(TBorderStyle style) {
 void TRichEdit::SetCopyMenu(bool on) {
     // Qt's own menu of a read-only text offers Copy and Select All.
     ViewOf(*this).setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+}
+
+void TRichEdit::AddMenuItem(const std::string& caption, TNotifyEvent onClick) {
+    ViewOf(*this).menuItems_.emplace_back(qt::FromAnsi(caption), std::move(onClick));
 }
 
 } // namespace kxr

@@ -3,6 +3,12 @@
 #include <kxr/Application.h>
 #include <kxr/Dialogs.h>
 #include <kxr/ErrorBox.h>
+#include <kxr/Exceptions.h>
+
+#include <algorithm>
+#include <commdlg.h>
+#include <cstdio>
+#include <vector>
 
 namespace kxr {
 
@@ -26,6 +32,39 @@ void ShowMessage(const std::string& text) {
     if (Application->Terminated())
         return; // the quit request closes the box as soon as it would open
     Box(text, 0);
+}
+
+bool PromptForSaveFileName(std::string& fileName, const std::string& filter,
+                           const std::string& defaultExt, const std::string& title) {
+    // The common dialog takes the filter's parts separated by NUL, with a second NUL at the end.
+    std::string filters = filter;
+    std::replace(filters.begin(), filters.end(), '|', '\0');
+    filters.append(2, '\0');
+    // Room for the longest path the dialog gives.
+    std::vector<char> name(32768, '\0');
+    std::copy_n(fileName.begin(), std::min(fileName.size(), name.size() - 1), name.begin());
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+    // The program's working folder stays where it was, whatever folder the user went to.
+    dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
+                   OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameA(&dialog)) {
+        if (const DWORD error = CommDlgExtendedError(); error != 0) {
+            char code[16];
+            std::snprintf(code, sizeof code, "%04lX", static_cast<unsigned long>(error));
+            throw Exception(std::string("The save dialog failed (error ") + code + ")");
+        }
+        return false; // cancelled
+    }
+    fileName = name.data();
+    return true;
 }
 
 void ShowErrorBox(const std::string& message) {

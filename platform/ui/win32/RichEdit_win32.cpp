@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cwchar>
 #include <richedit.h>
+#include <string>
+#include <utility>
+#include <vector>
 #include <windowsx.h>
 
 namespace kxr {
@@ -179,7 +182,8 @@ struct RichEditNative : detail::NativeControl {
         return result;
     }
 
-    // Copy and Select All at the pointer (or, from the keyboard, at the caret).
+    // Copy and Select All at the pointer (or, from the keyboard, at the caret), and the
+    // program's entries below them.
     LRESULT ShowCopyMenu(LPARAM at) {
         POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
         if (where.x == -1 && where.y == -1) {
@@ -191,18 +195,32 @@ struct RichEditNative : detail::NativeControl {
         AppendMenuW(menu, MF_STRING | (selected.cpMin == selected.cpMax ? MF_GRAYED : 0), 1,
                     L"Copy");
         AppendMenuW(menu, MF_STRING, 2, L"Select All");
+        if (!menuItems.empty())
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        for (std::size_t i = 0; i < menuItems.size(); ++i)
+            AppendMenuW(menu, MF_STRING, kFirstItem + i, win32::Wide(menuItems[i].first).c_str());
         const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, where.x, where.y,
                                           0, window, nullptr);
         DestroyMenu(menu);
-        if (chosen == 1)
+        if (chosen == 1) {
             Send(window, WM_COPY);
-        else if (chosen == 2)
+        } else if (chosen == 2) {
             Send(window, EM_SETSEL, 0, -1);
+        } else if (chosen >= kFirstItem &&
+                   static_cast<std::size_t>(chosen - kFirstItem) < menuItems.size()) {
+            const TNotifyEvent onClick =
+                menuItems[static_cast<std::size_t>(chosen - kFirstItem)].second;
+            Guarded([&] { onClick(&view); });
+        }
         return 0;
     }
 
+    // The command numbers of the program's entries start here.
+    static constexpr int kFirstItem = 100;
+
     TRichEdit& view;
     bool copyMenu = false;
+    std::vector<std::pair<std::string, TNotifyEvent>> menuItems;
 };
 
 HWND ViewOf(const TRichEdit& view) {
@@ -407,6 +425,10 @@ void TRichEdit::SetBorderStyle(TBorderStyle style) {
 
 void TRichEdit::SetCopyMenu(bool on) {
     static_cast<RichEditNative&>(Native()).copyMenu = on;
+}
+
+void TRichEdit::AddMenuItem(const std::string& caption, TNotifyEvent onClick) {
+    static_cast<RichEditNative&>(Native()).menuItems.emplace_back(caption, std::move(onClick));
 }
 
 } // namespace kxr

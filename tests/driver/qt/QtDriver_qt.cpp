@@ -11,15 +11,19 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
 #include <QScrollBar>
@@ -124,6 +128,54 @@ private:
     // The box last recorded: one that stays up is recorded once.
     QPointer<QMessageBox> recorded_;
 };
+
+class QtSaveDialogWatcher : public SaveDialogWatcher {
+public:
+    explicit QtSaveDialogWatcher(std::string fileName) : fileName_(std::move(fileName)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+
+private:
+    void Look() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == answered_)
+            return;
+        answered_ = dialog;
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        dialogs_.push_back({Utf8(dialog->windowTitle()), box ? Utf8(box->text()) : std::string()});
+        if (fileName_.empty() || !box) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        // The name put in the file name box over what the dialog suggests, as a paste would, then
+        // the Save button clicked. Typed key by key, the names the completer offers would pop up
+        // and select files as the folder's listing arrives; selectFile() would read a path in a
+        // folder that does not exist against the folder the dialog happens to show: either
+        // makes the answer depend on timing. A window of the offscreen platform never gets the
+        // keyboard focus that Enter needs to reach the default button.
+        box->setText(QString::fromUtf8(fileName_));
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (save && save->isEnabled())
+            QTest::mouseClick(save, Qt::LeftButton);
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+
+    std::string fileName_;
+    QTimer timer_;
+    // The dialog last answered: one that stays up (a name it refused) is answered once.
+    QPointer<QFileDialog> answered_;
+};
+
+// A menu entry's caption as the user reads it: no mnemonic marker, no shortcut.
+std::string MenuCaption(QString text) {
+    text = text.left(text.indexOf(QLatin1Char('\t')));
+    text.remove(QLatin1Char('&'));
+    return Utf8(text);
+}
 
 class QtShowRecorder : public ShowRecorder, public QObject {
 public:
@@ -277,6 +329,37 @@ public:
     }
 
     bool MenuIsOpen() override { return QApplication::activePopupWidget() != nullptr; }
+
+    ShownMenu ChooseFromMenu(TControl& control, Point at, const std::string& caption) override {
+        ShownMenu shown;
+        Click(control, at, Button::Right, NoModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return shown;
+        QAction* wanted = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            shown.entries.push_back(MenuCaption(action->text()));
+            if (shown.entries.back() == caption && action->isEnabled())
+                wanted = action;
+        }
+        if (!wanted) {
+            menu->close();
+            return shown;
+        }
+        // Pointed at, pressed and released, where the window system puts a click: at the menu's
+        // window.
+        const QPoint point = menu->actionGeometry(wanted).center();
+        QTest::mouseMove(menu->windowHandle(), point);
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, point);
+        shown.chosen = true;
+        return shown;
+    }
+
+    std::unique_ptr<SaveDialogWatcher> AnswerSaveDialogs(std::string fileName) override {
+        return std::make_unique<QtSaveDialogWatcher>(std::move(fileName));
+    }
 
     std::u16string ShownCaption(const TControl& control) override {
         const QWidget* w = WidgetOf(control);

@@ -3,6 +3,7 @@
 #include "DriverWindow_win32.h"
 #include "WindowText_win32.h"
 
+#include <dlgs.h>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,14 @@ std::vector<HWND> Children(HWND parent) {
     return children;
 }
 
-// The dialogs of this thread that are on the screen, in z-order.
+// The message boxes of this thread that are on the screen, in z-order: its dialogs but the
+// file dialogs, which have a file name box.
 std::vector<HWND> ShownBoxes() {
     std::vector<HWND> boxes;
     for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
          box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
-        if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() && IsWindowVisible(box))
+        if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() &&
+            IsWindowVisible(box) && !GetDlgItem(box, cmb13) && !GetDlgItem(box, edt1))
             boxes.push_back(box);
     }
     return boxes;

@@ -5,9 +5,9 @@
 #include <map>
 #include <windows.h>
 
-// Looks for the thread's message boxes (dialogs of class #32770) every 10 ms from the message
-// loop, the box's own modal loop included, records each one once and dismisses it with a click
-// on its first button (once dismissWhen holds, if set).
+// Looks for the thread's message boxes (dialogs of class #32770, but the file dialogs) every
+// 10 ms from the message loop, the box's own modal loop included, records each one once and
+// dismisses it with a click on its first button (once dismissWhen holds, if set).
 class Win32BoxWatcher : public BoxWatcher {
 public:
     Win32BoxWatcher();

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-// Strict UTF-8 for the fuzz targets' checks: the UTF-16 of a text that is well-formed UTF-8
-// (shortest forms, no surrogates, nothing above U+10FFFF), none for any other.
+// Strict UTF-8 for the tests' and fuzz targets' checks: the UTF-16 of a text that is well-formed
+// UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF), none for any other.
 inline std::optional<std::u16string> ReadUtf8(std::string_view bytes) {
     std::u16string text;
     for (std::size_t i = 0; i < bytes.size();) {
