@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -21,15 +22,20 @@ DeviceHolder::DeviceHolder(const std::string& device, const std::string& program
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
         throw std::runtime_error("cannot start a process to hold " + device);
-    // Ready once the child's standard input is the device.
+    // Ready once the child's standard input is the device and it runs the program (until its
+    // exec it is a copy of this one, under this one's name).
     struct stat want {};
     ::stat(device.c_str(), &want);
-    const std::string input = "/proc/" + std::to_string(pid_) + "/fd/0";
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    const std::string started = name + '\0';
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         struct stat got {};
-        if (::stat(input.c_str(), &got) == 0 && got.st_rdev == want.st_rdev &&
-            got.st_ino == want.st_ino)
+        std::ifstream cmdline(proc + "/cmdline", std::ios::binary);
+        std::string command(started.size(), '\0');
+        cmdline.read(command.data(), static_cast<std::streamsize>(command.size()));
+        if (::stat((proc + "/fd/0").c_str(), &got) == 0 && got.st_rdev == want.st_rdev &&
+            got.st_ino == want.st_ino && command == started)
             return;
         if (std::chrono::steady_clock::now() > end)
             throw std::runtime_error("the holder of " + device + " did not open it");
