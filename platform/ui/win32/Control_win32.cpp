@@ -41,13 +41,19 @@ int TControl::Top() const {
     return win32::ToLayout(native_->Bounds().top);
 }
 
+// A control's size comes back edge by edge, as its edges were scaled; a window of its own (a
+// form) is put by the system where it likes, so its size comes back as the size it was given.
 int TControl::Width() const {
     const RECT bounds = native_->Bounds();
+    if (!parent_)
+        return win32::ToLayout(bounds.right - bounds.left);
     return win32::ToLayout(bounds.right) - win32::ToLayout(bounds.left);
 }
 
 int TControl::Height() const {
     const RECT bounds = native_->Bounds();
+    if (!parent_)
+        return win32::ToLayout(bounds.bottom - bounds.top);
     return win32::ToLayout(bounds.bottom) - win32::ToLayout(bounds.top);
 }
 

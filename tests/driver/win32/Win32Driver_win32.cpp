@@ -47,9 +47,17 @@ TColor FromColorRef(COLORREF colour) {
 using win32::ToDevice;
 using win32::ToLayout;
 
+// A rectangle inside a window, edge by edge as the layout's edges were scaled.
 Rect FromRect(const RECT& r) {
     return {ToLayout(r.left), ToLayout(r.top), ToLayout(r.right) - ToLayout(r.left),
             ToLayout(r.bottom) - ToLayout(r.top)};
+}
+
+// A window on the screen, or the screen: its corner, and its size as the size it was given
+// (where the system put it is no edge of the layout).
+Rect FromScreenRect(const RECT& r) {
+    return {ToLayout(r.left), ToLayout(r.top), ToLayout(r.right - r.left),
+            ToLayout(r.bottom - r.top)};
 }
 
 POINT ToScreenPixels(Point at) {
@@ -718,10 +726,10 @@ public:
     Rect FrameOnScreen(const TForm& form) override {
         RECT frame{};
         GetWindowRect(WindowOf(form), &frame);
-        return FromRect(frame);
+        return FromScreenRect(frame);
     }
 
-    Rect Screen() override { return FromRect(Monitor().rcMonitor); }
+    Rect Screen() override { return FromScreenRect(Monitor().rcMonitor); }
 
     int ScreenDpi() override { return win32::SystemDpi(); }
 
