@@ -9,6 +9,7 @@
 // holds at the end; then the cost of one Log call with 1 row and with 32 rows in the view.
 #include "DeviceExchange.h"
 #include "ProcessCpu.h"
+#include "ProcessMemory.h"
 #include "Pty.h"
 #include "TrafficLog.h"
 #include "TrafficRecord.h"
@@ -38,16 +39,6 @@ namespace {
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A field of /proc/self/status in kB (VmRSS, VmHWM).
-long StatusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    return -1;
 }
 
 // The byte at position i of the flood: a pattern that shows loss, duplication or reorder.

@@ -9,6 +9,7 @@
 // write), on the clock and of processor time (the clock's figure grows on a machine busy with other
 // work), the file's size and lines, and the time to format it alone.
 #include "ProcessCpu.h"
+#include "ProcessMemory.h"
 #include "TrafficRecord.h"
 
 #include <kxr/FileStream.h>
@@ -27,16 +28,6 @@ namespace {
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A field of /proc/self/status in kB (VmRSS, VmHWM).
-long StatusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    return -1;
 }
 
 // Blocks as a keyboard sends them: frames, with now and then a control byte.
