@@ -81,22 +81,16 @@ void AppendThree(std::string& out, int value) {
     AppendTwo(out, value % 100);
 }
 
+// `local` as `format` (std::strftime's).
+std::string Formatted(const std::tm& local, const char* format) {
+    char text[64];
+    const std::size_t n = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
 // "2026-12-16 05:25:29" in local time.
 std::string LocalSecond(std::time_t seconds) {
-    const std::tm local = LocalTime(seconds);
-    std::string text;
-    AppendNumber(text, local.tm_year + 1900, 4);
-    text.push_back('-');
-    AppendTwo(text, local.tm_mon + 1);
-    text.push_back('-');
-    AppendTwo(text, local.tm_mday);
-    text.push_back(' ');
-    AppendTwo(text, local.tm_hour);
-    text.push_back(':');
-    AppendTwo(text, local.tm_min);
-    text.push_back(':');
-    AppendTwo(text, local.tm_sec);
-    return text;
+    return Formatted(LocalTime(seconds), "%Y-%m-%d %H:%M:%S");
 }
 
 // The local times of a record's entries, which come in order: the date and time of a second
@@ -263,16 +257,5 @@ void TrafficRecord::Write(const std::string& program,
 }
 
 std::string TrafficRecord::SuggestedFileName(WallClock::time_point at) {
-    const std::tm local = LocalTime(WallClock::to_time_t(at));
-    std::string name = "kxr-traffic-";
-    AppendNumber(name, local.tm_year + 1900, 4);
-    name.push_back('-');
-    AppendTwo(name, local.tm_mon + 1);
-    name.push_back('-');
-    AppendTwo(name, local.tm_mday);
-    name.push_back('-');
-    AppendTwo(name, local.tm_hour);
-    AppendTwo(name, local.tm_min);
-    AppendTwo(name, local.tm_sec);
-    return name + ".txt";
+    return Formatted(LocalTime(WallClock::to_time_t(at)), "kxr-traffic-%Y-%m-%d-%H%M%S.txt");
 }
