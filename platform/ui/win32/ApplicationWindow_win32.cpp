@@ -19,7 +19,8 @@ HWND ApplicationWindow::Handle() {
         windowClass.lpfnWndProc = &ApplicationWindow::Procedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = ClassName;
-        // Its button on the task bar shows the program's icon.
+        // Its button on the task bar shows the program's icon: Windows takes it from the
+        // window class (a Linux desktop takes it from the desktop entry the package installs).
         windowClass.hIcon = WindowClasses::ProgramIcon(SM_CXICON, SM_CYICON);
         windowClass.hIconSm = WindowClasses::ProgramIcon(SM_CXSMICON, SM_CYSMICON);
         RegisterClassExW(&windowClass);

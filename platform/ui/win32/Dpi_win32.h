@@ -4,7 +4,8 @@ namespace kxr::win32 {
 
 // The layout's sizes are pixels of a 96 DPI screen. The programs tell Windows that they scale
 // themselves to the system's resolution (their manifest), so every position, size and font
-// height goes through these on its way to the system and back, and nowhere else.
+// height goes through these on its way to the system and back, and nowhere else. (Qt does this
+// itself: its sizes are device-independent pixels, so the Qt backend has nothing to scale.)
 
 // The screen's resolution when the program started, in dots per inch (96 when unknown).
 int SystemDpi();
