@@ -101,7 +101,7 @@ void DeviceExchange::ComPortDataRecived(TObject*, unsigned) {
         record_->Add(TrafficRecord::Direction::Received, comPort_.ComNumber(), lastBlock_);
     if (log_ && log_->View().Visible()) {
         log_->Log(lastBlock_, clBlue);
-        log_->View().Refresh();
+        log_->Redraw();
     }
     if (collecting_)
         Collect(lastBlock_);

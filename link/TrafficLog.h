@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kxr/Graphics.h>
+#include <kxr/Timer.h>
 
 #include <string>
 
@@ -11,16 +12,33 @@ class TRichEdit;
 // The colour-coded record of the serial traffic, kept in a rich-text view and nowhere else:
 // commands in red, received blocks in blue with a line break, at most 32 displayed lines before
 // each new entry. While the view is hidden entries are dropped.
+//
+// Every entry is in the view as soon as Log returns; the picture follows at most once a frame.
+// After a drawing asked by Redraw, the view is held for FrameMs: what comes meanwhile (a
+// keyboard that floods the line) goes in undrawn and is drawn once, at the end of the frame.
 class TrafficLog {
 public:
     static constexpr int MaxLines = 32;
+    static constexpr int FrameMs = 16;
 
-    explicit TrafficLog(kxr::TRichEdit& rtf) : rtf_(rtf) {}
+    explicit TrafficLog(kxr::TRichEdit& rtf);
 
     void Log(std::string text, kxr::TColor colour);
+    // Draws the view at once, unless it was drawn less than a frame ago: then at the end of
+    // that frame.
+    void Redraw();
 
     kxr::TRichEdit& View() { return rtf_; }
 
 private:
+    void Draw();
+    void FrameOver();
+
     kxr::TRichEdit& rtf_;
+    // Runs while a frame lasts after a drawing.
+    kxr::TTimer frame_{nullptr};
+    // The view takes entries without drawing them (between BeginUpdate and EndUpdate).
+    bool held_ = false;
+    // Something came during the frame: it is drawn when the frame is over.
+    bool owed_ = false;
 };

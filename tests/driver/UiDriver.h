@@ -107,6 +107,16 @@ protected:
     std::vector<kxr::TControl*> order_;
 };
 
+// Counts the times a control is drawn (its paint events) while the counter lives.
+class PaintCounter {
+public:
+    virtual ~PaintCounter() = default;
+    int Count() const { return count_; }
+
+protected:
+    int count_ = 0;
+};
+
 struct ShownFont {
     std::string family;
     int pixelHeight = 0;
@@ -160,6 +170,7 @@ public:
     // --- message boxes and showing -------------------------------------------------------------
     virtual std::unique_ptr<BoxWatcher> WatchBoxes() = 0;
     virtual std::unique_ptr<ShowRecorder> RecordShows(std::vector<kxr::TControl*> controls) = 0;
+    virtual std::unique_ptr<PaintCounter> CountPaints(kxr::TControl& control) = 0;
     // Whether a pop-up menu is open.
     virtual bool MenuIsOpen() = 0;
     // A right click at `at` on the control, then, in the pop-up menu that opens, a left click on

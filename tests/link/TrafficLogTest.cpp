@@ -196,4 +196,42 @@ TEST_F(TrafficLogTest, TheEndScrollsIntoViewOnceTheLogOutgrowsTheView) {
         << "the newest row is out of sight";
 }
 
+// A keyboard that floods the line costs one drawing a frame, not one a block; every block is in
+// the view at once, and nothing stays undrawn.
+TEST_F(TrafficLogTest, AFloodIsDrawnOnceAFrameAndNothingStaysUndrawn) {
+    log.Log("[Ready]", clBlue);
+    log.Redraw();
+    ui.PumpFor(4 * TrafficLog::FrameMs); // the frame of that drawing is over
+    const auto paints = ui.CountPaints(rtf);
+
+    // A block after a quiet time is drawn at once, before any message is handled.
+    log.Log("[Ok]", clBlue);
+    log.Redraw();
+    EXPECT_EQ(paints->Count(), 1);
+    // Those that follow within the frame are in the view at once, and wait for its end.
+    for (int i = 0; i < 200; ++i) {
+        log.Log("[Flood=" + std::to_string(i) + "]", clBlue);
+        log.Redraw();
+    }
+    EXPECT_EQ(rtf.Lines()[rtf.Lines().Count() - 1], "[Flood=199]");
+    EXPECT_EQ(rtf.Lines().Count(), TrafficLog::MaxLines + 1);
+    EXPECT_EQ(paints->Count(), 1);
+    ASSERT_TRUE(ui.PumpUntil([&] { return paints->Count() > 1; }, 2000))
+        << "the blocks of the frame were never drawn";
+    ui.PumpFor(4 * TrafficLog::FrameMs);
+    EXPECT_LE(paints->Count(), 3) << "drawn again and again after the flood";
+
+    // Once a frame has passed quietly, the view draws as before: a block at once, and a
+    // command (which asks for no drawing) from the message loop.
+    int before = paints->Count();
+    log.Log("[Ready]", clBlue);
+    log.Redraw();
+    EXPECT_EQ(paints->Count(), before + 1);
+    ui.PumpFor(4 * TrafficLog::FrameMs);
+    before = paints->Count();
+    log.Log("[Led+13]", clRed);
+    EXPECT_TRUE(ui.PumpUntil([&] { return paints->Count() > before; }, 2000))
+        << "the view stayed held after the flood";
+}
+
 } // namespace

@@ -199,6 +199,28 @@ private:
     std::vector<TControl*> controls_;
 };
 
+// Paint events of the control's drawing surface, seen through an event filter.
+class QtPaintCounter : public PaintCounter, public QObject {
+public:
+    explicit QtPaintCounter(TControl& control) : surface_(SurfaceOf(control)) {
+        surface_->installEventFilter(this);
+    }
+    ~QtPaintCounter() override {
+        if (surface_)
+            surface_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count_;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> surface_;
+};
+
 class QtDriver : public UiDriver {
     struct Where {
         QWindow* window;
@@ -326,6 +348,10 @@ public:
 
     std::unique_ptr<ShowRecorder> RecordShows(std::vector<TControl*> controls) override {
         return std::make_unique<QtShowRecorder>(std::move(controls));
+    }
+
+    std::unique_ptr<PaintCounter> CountPaints(TControl& control) override {
+        return std::make_unique<QtPaintCounter>(control);
     }
 
     bool MenuIsOpen() override { return QApplication::activePopupWidget() != nullptr; }

@@ -12,6 +12,7 @@
 #include "NativeControl_win32.h"
 #include "UiDriver.h"
 #include "Win32BoxWatcher_win32.h"
+#include "Win32PaintCounter_win32.h"
 #include "Win32ShowRecorder_win32.h"
 #include "WindowText_win32.h"
 
@@ -519,6 +520,10 @@ public:
 
     std::unique_ptr<ShowRecorder> RecordShows(std::vector<TControl*> controls) override {
         return std::make_unique<Win32ShowRecorder>(std::move(controls));
+    }
+
+    std::unique_ptr<PaintCounter> CountPaints(TControl& control) override {
+        return std::make_unique<Win32PaintCounter>(control);
     }
 
     ShownMenu ChooseFromMenu(TControl& control, Point at, const std::string& caption) override {
