@@ -5,7 +5,8 @@
 // and megabytes per second absorbed, their ratios, and each program's peak memory.
 //
 // Usage: kxr-bench-peers [--console PATH|none] [--wine-exe PATH] [--wine LOADER]
-//                        [--cutecom PATH|none] [--bytes N] [--bytes-1 N] [--blocks 1,16,...]
+//                        [--cutecom PATH|none] [--bytes N] [--bytes-1 N] [--bytes-wine N]
+//                        [--blocks 1,16,...]
 //                        [--patterns frames,letters] [--com N] [--settle MS] [--stall S]
 // Meant to be started by bench/peers/side-by-side.sh, which gives it a display, a links folder
 // and a Wine prefix that maps COM<com> to the link.
@@ -46,6 +47,9 @@ struct Options {
     std::string shim;
     std::size_t bytes = 2000000;
     std::size_t bytesOneByte = 500000;
+    // The Windows console under Wine takes 10-35 s of processor time per MB of frames here, and
+    // near 200 s per MB of unbroken letters: 2 MB at every block size would take it an hour.
+    std::size_t bytesWine = 200000;
     std::vector<std::size_t> blocks = {1, 16, 512, 4096};
     std::vector<std::string> patterns = {"frames", "letters"};
     int com = 21;
@@ -116,6 +120,8 @@ Options Parse(int argc, char** argv) {
             o.shim = v;
         else if (a == "--bytes")
             o.bytes = std::strtoul(v.c_str(), nullptr, 10);
+        else if (a == "--bytes-wine")
+            o.bytesWine = std::strtoul(v.c_str(), nullptr, 10);
         else if (a == "--bytes-1")
             o.bytesOneByte = std::strtoul(v.c_str(), nullptr, 10);
         else if (a == "--blocks") {
@@ -321,7 +327,10 @@ std::string Cell(const Figures* f, bool cpu) {
         return "-";
     if (!f->ok)
         return "failed";
-    std::snprintf(buf, sizeof buf, cpu ? "%.3f" : "%.2f", cpu ? f->cpuPerMb : f->mbPerSecond);
+    if (cpu)
+        std::snprintf(buf, sizeof buf, "%.3f", f->cpuPerMb);
+    else
+        std::snprintf(buf, sizeof buf, f->mbPerSecond < 0.1 ? "%.4f" : "%.2f", f->mbPerSecond);
     return buf;
 }
 
@@ -363,17 +372,20 @@ int main(int argc, char** argv) {
     const fs::path scratch = scratchName;
 
     std::printf("Each program started afresh per run, on COM%d (a pseudo-terminal); %zu bytes a "
-                "run, %zu with 1-byte blocks; CPU = user + system time of every thread%s\n",
-                o.com, o.bytes, o.bytesOneByte,
+                "run, %zu with 1-byte blocks, at most %zu for Wine; CPU = user + system time of "
+                "every thread%s\n",
+                o.com, o.bytes, o.bytesOneByte, o.bytesWine,
                 o.wineExe.empty() ? "" : "; for Wine the program's and its wineserver's");
     std::fflush(stdout);
     // results[pattern][block][peer]
     std::map<std::string, std::map<std::size_t, std::map<Peer, Figures>>> results;
     for (const std::string& pattern : o.patterns) {
         for (const std::size_t block : o.blocks) {
-            const std::size_t total = block == 1 ? o.bytesOneByte : o.bytes;
-            const std::string bytes = Pattern(pattern, total);
             for (const Peer peer : peers) {
+                std::size_t total = block == 1 ? o.bytesOneByte : o.bytes;
+                if (peer == Peer::Wine)
+                    total = std::min(total, o.bytesWine);
+                const std::string bytes = Pattern(pattern, total);
                 Figures f;
                 try {
                     f = Measure(o, peer, bytes, block, scratch);
@@ -383,7 +395,7 @@ int main(int argc, char** argv) {
                 results[pattern][block][peer] = f;
                 if (f.ok)
                     std::printf(
-                        "  %-7s %-8s block %5zu: %8.3f CPU s/MB%s, %7.2f MB/s, peak %ld kB\n",
+                        "  %-7s %-8s block %5zu: %8.3f CPU s/MB%s, %7.4f MB/s, peak %ld kB\n",
                         pattern.c_str(), PeerName(peer), block, f.cpuPerMb,
                         peer == Peer::Wine
                             ? (" (wineserver " + std::to_string(f.serverPerMb).substr(0, 5) + ")")
