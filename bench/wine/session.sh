@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmarks that run whole programs on a virtual display against pseudo-terminal
 # ports, the Windows console under Wine among them. Gives:
 #   kxr_session_start      a scratch folder ($scratch, removed on exit), Xvfb ($DISPLAY) and the
@@ -42,7 +43,7 @@ kxr_wine_prefix() {
     "$wine" wineboot --init >/dev/null 2>&1
     local n
     for n in "$@"; do
-        "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM$n /t REG_SZ \
+        "$wine" reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
             /d "$scratch/runtime/kxr-com/com$n" /f >/dev/null 2>&1
     done
     # Wine maps COM1 to the machine's /dev/ttyS0 by itself: lead it nowhere, so that it fails to

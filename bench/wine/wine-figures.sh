@@ -10,6 +10,7 @@
 set -euo pipefail
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
+# shellcheck source=bench/wine/session.sh
 . "$(dirname "$0")/session.sh"
 kxr_session_start
 kxr_wine_prefix 21 22 23 24
