@@ -16,6 +16,7 @@ fi
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "side-by-side.sh: $tool is needed (apt-get install xvfb xdotool)" >&2; exit 1; }
 done
+# shellcheck source=bench/wine/session.sh
 . "$(dirname "$0")/../wine/session.sh"
 kxr_session_start
 args=()
