@@ -27,7 +27,7 @@ FloodWriter::Result FloodWriter::Flood(const std::string& bytes, std::size_t blo
     Result r;
     const auto stall = std::chrono::milliseconds(stallMs);
     // Progress is a byte taken by the program: written minus what still waits.
-    std::size_t taken = 0;
+    std::size_t& taken = r.read;
     Clock::time_point lastProgress = Clock::now();
     auto noteProgress = [&] {
         const std::size_t now = r.written - std::min(r.written, Waiting());
@@ -72,6 +72,7 @@ FloodWriter::Result FloodWriter::Flood(const std::string& bytes, std::size_t blo
         }
     }
     r.drained = Clock::now();
+    r.read = r.written;
     r.taken = true;
     return r;
 }

@@ -19,6 +19,7 @@ public:
     struct Result {
         bool taken = false;        // every byte was taken from the line
         std::size_t written = 0;   // bytes handed to the line
+        std::size_t read = 0;      // bytes the program had read (all of them, or when it stopped)
         Clock::time_point first;   // before the first write
         Clock::time_point drained; // when the last byte had been taken
         std::string failure;       // why not, for the reader

@@ -77,6 +77,9 @@ struct Figures {
     double serverPerMb = 0; // Wine's server, included in cpuPerMb
     double mbPerSecond = 0;
     long peakKb = -1;
+    // A program that stopped taking bytes: how many it had read by then, and cpuPerMb over
+    // those.
+    std::size_t stuckAfter = 0;
 };
 
 std::string SelfFolder() {
@@ -279,8 +282,16 @@ Figures Measure(const Options& o, Peer peer, const std::string& bytes, std::size
 
     const PeerProcess::Ticks before = program.CpuTicks();
     const FloodWriter::Result r = writer.Flood(bytes, block, o.stallSeconds * 1000);
-    if (!r.taken)
+    if (!r.taken) {
+        if (r.read > 0) {
+            f.stuckAfter = r.read;
+            f.cpuPerMb = static_cast<double>(program.CpuTicks().Total() - before.Total()) /
+                         static_cast<double>(PeerProcess::TicksPerSecond()) /
+                         (static_cast<double>(r.read) / 1e6);
+            f.peakKb = program.PeakKb();
+        }
         return fail(r.failure);
+    }
     // Then until every byte has been taken and the program's processor time stops rising (it
     // may still be drawing): at most one tick over 300 ms; the span ends where that began.
     Clock::time_point end = r.drained;
@@ -325,6 +336,13 @@ std::string Cell(const Figures* f, bool cpu) {
     char buf[32];
     if (!f)
         return "-";
+    if (!f->ok && f->stuckAfter > 0) {
+        if (cpu)
+            std::snprintf(buf, sizeof buf, "(%.3f)", f->cpuPerMb);
+        else
+            std::snprintf(buf, sizeof buf, "stuck@%zuk", f->stuckAfter / 1000);
+        return buf;
+    }
     if (!f->ok)
         return "failed";
     if (cpu)
@@ -402,6 +420,11 @@ int main(int argc, char** argv) {
                                   .c_str()
                             : "",
                         f.mbPerSecond, f.peakKb);
+                else if (f.stuckAfter > 0)
+                    std::printf("  %-7s %-8s block %5zu: FAILED: %s; until then %.3f CPU s/MB, "
+                                "peak %ld kB\n",
+                                pattern.c_str(), PeerName(peer), block, f.failure.c_str(),
+                                f.cpuPerMb, f.peakKb);
                 else
                     std::printf("  %-7s %-8s block %5zu: FAILED: %s\n", pattern.c_str(),
                                 PeerName(peer), block, f.failure.c_str());
@@ -429,12 +452,15 @@ int main(int argc, char** argv) {
                         Ratio(get(Peer::Qt), get(Peer::CuteCom)).c_str(),
                         Ratio(get(Peer::Wine), get(Peer::Qt)).c_str());
         }
+        std::printf("(x): CPU s/MB until the program stopped taking bytes for %d s; stuck@Nk: it "
+                    "had read N kB then\n",
+                    o.stallSeconds);
         std::printf("Peak resident memory (VmHWM, MB) | Qt | Wine | CuteCom\n");
         for (const std::size_t block : o.blocks) {
             std::printf("%6zu", block);
             for (const Peer p : {Peer::Qt, Peer::Wine, Peer::CuteCom}) {
                 auto& row = results[pattern][block];
-                if (row.count(p) && row[p].ok)
+                if (row.count(p) && (row[p].ok || row[p].stuckAfter > 0))
                     std::printf(" | %6.1f", static_cast<double>(row[p].peakKb) / 1024.0);
                 else
                     std::printf(" | %6s", "-");
