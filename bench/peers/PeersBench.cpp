@@ -80,6 +80,7 @@ struct Figures {
     // A program that stopped taking bytes: how many it had read by then, and cpuPerMb over
     // those.
     std::size_t stuckAfter = 0;
+    bool stillBusy = false; // read every byte, still busy with them when the wait ended
 };
 
 std::string SelfFolder() {
@@ -297,7 +298,7 @@ Figures Measure(const Options& o, Peer peer, const std::string& bytes, std::size
     Clock::time_point end = r.drained;
     PeerProcess::Ticks after = program.CpuTicks();
     std::vector<std::pair<Clock::time_point, long>> samples = {{Clock::now(), after.Total()}};
-    const Clock::time_point limit = Clock::now() + std::chrono::seconds(120);
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
     bool quiet = false;
     while (!quiet && Clock::now() < limit && program.Running()) {
         ::poll(nullptr, 0, 50);
@@ -317,8 +318,16 @@ Figures Measure(const Options& o, Peer peer, const std::string& bytes, std::size
     }
     if (!program.Running())
         return fail("ended during the run");
-    if (!quiet)
-        return fail("still busy 120 s after the last byte was taken");
+    if (!quiet) {
+        // Every byte read, and still working on them: the time so far is a floor.
+        f.stuckAfter = r.written;
+        f.stillBusy = true;
+        f.cpuPerMb = static_cast<double>(after.Total() - before.Total()) /
+                     static_cast<double>(PeerProcess::TicksPerSecond()) /
+                     (static_cast<double>(r.written) / 1e6);
+        f.peakKb = program.PeakKb();
+        return fail("still busy 60 s after the last byte was taken");
+    }
     const double hz = static_cast<double>(PeerProcess::TicksPerSecond());
     const double mb = static_cast<double>(r.written) / 1e6;
     f.cpuPerMb = static_cast<double>(after.Total() - before.Total()) / hz / mb;
@@ -340,7 +349,8 @@ std::string Cell(const Figures* f, bool cpu) {
         if (cpu)
             std::snprintf(buf, sizeof buf, "(%.3f)", f->cpuPerMb);
         else
-            std::snprintf(buf, sizeof buf, "stuck@%zuk", f->stuckAfter / 1000);
+            std::snprintf(buf, sizeof buf, f->stillBusy ? "busy>60s" : "stuck@%zuk",
+                          f->stuckAfter / 1000);
         return buf;
     }
     if (!f->ok)
@@ -452,9 +462,10 @@ int main(int argc, char** argv) {
                         Ratio(get(Peer::Qt), get(Peer::CuteCom)).c_str(),
                         Ratio(get(Peer::Wine), get(Peer::Qt)).c_str());
         }
-        std::printf("(x): CPU s/MB until the program stopped taking bytes for %d s; stuck@Nk: it "
-                    "had read N kB then\n",
-                    o.stallSeconds);
+        std::printf(
+            "(x): CPU s/MB until the program stopped taking bytes for %d s; stuck@Nk: it "
+            "had read N kB then; busy>60s: it read every byte and was still busy 60 s later\n",
+            o.stallSeconds);
         std::printf("Peak resident memory (VmHWM, MB) | Qt | Wine | CuteCom\n");
         for (const std::size_t block : o.blocks) {
             std::printf("%6zu", block);
