@@ -2,9 +2,9 @@
  * pseudo-terminal as if it were a serial port.
  *
  * A pseudo-terminal has no modem lines: the kernel refuses TIOCMGET, TIOCMSET, TIOCMBIS and
- * TIOCMBIC on it (ENOTTY, or EINVAL on older kernels), and a terminal built on QSerialPort 5
- * takes that refusal for a failed open. This module replaces ioctl(). Every request goes to the
- * C library's ioctl first, unchanged; only when that refuses one of the four modem-line
+ * TIOCMBIC on it (ENOTTY, or EINVAL on older kernels), which a serial terminal may take for a
+ * failed port (its control-line calls fail). This module replaces ioctl(). Every request goes to
+ * the C library's ioctl first, unchanged; only when that refuses one of the four modem-line
  * requests with ENOTTY or EINVAL, and the descriptor is the slave side of a pseudo-terminal
  * (a character device of the Unix 98 slave majors 136-143), does the module answer it itself:
  * it keeps one set of lines for the process, DTR and RTS as last set (both on at first, as a
