@@ -10,48 +10,17 @@
 set -euo pipefail
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
-wine=/usr/lib/wine/wine64
-server=/usr/lib/wine/wineserver64
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    "$server" -k >/dev/null 2>&1 || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-read -r display <"$scratch/display"
-export DISPLAY=:$display
-mkdir -m 700 "$scratch/runtime"
-mkdir -p "$WINEPREFIX"
-"$server" -p >/dev/null 2>&1
-"$wine" wineboot --init >/dev/null 2>&1
-for n in 21 22 23 24; do
-    "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM$n /t REG_SZ \
-        /d "$scratch/runtime/kxr-com/com$n" /f >/dev/null 2>&1
-done
-# Wine maps COM1 to the machine's /dev/ttyS0 by itself: lead it nowhere, so that it fails to open
-# at once and the four ports are the only ones probed.
-"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$scratch/nowhere" /f \
-    >/dev/null 2>&1
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-"$server" -k || true
-"$server" -w || true
-"$server" -p >/dev/null 2>&1
-"$wine" reg query 'HKCU\Software\Wine\X11 Driver' >/dev/null 2>&1 # starts Wine's services
-
-export XDG_RUNTIME_DIR=$scratch/runtime KXR_PORTMAP_LINKS_ONLY=1
+# shellcheck source=bench/wine/session.sh
+. "$(dirname "$0")/session.sh"
+kxr_session_start
+kxr_wine_prefix 21 22 23 24
+kxr_links_only
 for n in 21 22 23; do
     "$linux/bin/kxr-sim" --com $n --silent >"$scratch/sim$n.log" 2>&1 &
-    pids+=($!)
+    kxr_session_track $!
 done
 "$linux/bin/kxr-sim" --com 24 >"$scratch/sim24.log" 2>&1 &
-pids+=($!)
+kxr_session_track $!
 for n in 21 22 23 24; do
     until [ -L "$scratch/runtime/kxr-com/com$n" ]; do sleep 0.05; done
 done
