@@ -63,6 +63,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 bool TControl::Visible() const {
+    if (native_->visibleWhileHeld)
+        return *native_->visibleWhileHeld;
     return native_->window && (GetWindowLongW(native_->window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 

@@ -150,6 +150,11 @@ void NativeControl::SetBounds(const RECT& bounds) {
 }
 
 void NativeControl::SetVisible(bool visible) {
+    if (visibleWhileHeld) {
+        // Shown or hidden when its drawing is let go.
+        visibleWhileHeld = visible;
+        return;
+    }
     if (window)
         ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
 }

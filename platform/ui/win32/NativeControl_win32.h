@@ -70,6 +70,9 @@ struct NativeControl {
     std::optional<TColor> colour;
     bool ownFont = false;
     bool handCursor = false;
+    // While the window's drawing is held (WM_SETREDRAW off, which takes WS_VISIBLE from its
+    // style), whether the control is visible.
+    std::optional<bool> visibleWhileHeld;
 
 protected:
     // A message for this control before the common handling's default; a value answers it.
