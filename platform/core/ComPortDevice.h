@@ -44,7 +44,8 @@ public:
     bool Gone() const;
 
     // Everything received and not yet read, in order, without waiting for more; after the line
-    // went away, what came before it.
+    // went away, what came before it. The device takes in at most TAfComPort::InBufSize unread
+    // bytes: more wait in the system until a read makes room.
     std::string Read();
     // How many bytes Read would return now, as far as the device has taken them in.
     std::size_t Unread() const;

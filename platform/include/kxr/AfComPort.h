@@ -36,6 +36,9 @@ using TAfCPTDataReceivedEvent = std::function<void(TObject* Sender, unsigned Cou
 // These rules are written once here; each system provides only the device beneath them.
 class TAfComPort : public TComponent {
 public:
+    // The receive queue: at most this many bytes wait in the component. An event finds at most
+    // as many; the rest waits in the system, which holds the sender back, and comes with the
+    // next event.
     static constexpr int InBufSize = 4096;
     static constexpr int OutBufSize = 2048;
     // Unread bytes are announced again after this much time without an arrival.

@@ -5,6 +5,7 @@
 #include "DeviceUse_linux.h"
 #include "LineHangup_linux.h"
 
+#include <kxr/AfComPort.h>
 #include <kxr/Exceptions.h>
 
 #include <QMetaObject>
@@ -87,6 +88,9 @@ struct ComPortDevice::System {
 ComPortDevice::ComPortDevice(News news) : system_(std::make_unique<System>()) {
     System& s = *system_;
     s.news = std::move(news);
+    // The component's receive queue: QSerialPort takes no more from the system until it has
+    // been read, and the system holds the sender back meanwhile.
+    s.port.setReadBufferSize(TAfComPort::InBufSize);
     QObject::connect(&s.port, &QSerialPort::readyRead, &s.context, [&s] {
         s.fresh = true;
         s.news.arrived(s.opening);

@@ -39,11 +39,10 @@ namespace kxr::detail {
 
 namespace {
 
-// Beyond this the reader stops taking bytes: the driver's queue (and, on a pseudo-terminal,
-// the kernel's) then fills and the sender is held back, instead of memory growing while the
-// program does not read.
-constexpr std::size_t ReceiveStoreLimit = 64 * 1024;
-constexpr DWORD ReadChunk = 4096;
+// The store is the component's receive queue: the reader takes no more than its room, and
+// beyond it the driver's queue (and, on a pseudo-terminal, the kernel's) fills and the sender
+// is held back, instead of memory growing while the program does not read.
+constexpr std::size_t ReceiveStoreLimit = TAfComPort::InBufSize;
 // A read ends this long after the last byte of a burst, or when the chunk is full. Under Wine
 // a read ends as soon as anything has come; on Windows a reply is in the store within this
 // gap (plus a timer tick), well inside the time a query waits for it.
@@ -344,13 +343,14 @@ void ComPortDevice::System::WriterMain() {
 }
 
 void ComPortDevice::System::ReaderMain() {
-    char chunk[ReadChunk];
+    char chunk[ReceiveStoreLimit];
     Serve(
         reader,
         [&](DWORD& failure) {
             if (store.size() >= ReceiveStoreLimit)
                 return false; // Read makes room and wakes the reader
-            if (ReadFile(comm, chunk, ReadChunk, nullptr, &reader.io) ||
+            const auto room = static_cast<DWORD>(ReceiveStoreLimit - store.size());
+            if (ReadFile(comm, chunk, room, nullptr, &reader.io) ||
                 GetLastError() == ERROR_IO_PENDING)
                 return true;
             failure = GetLastError();

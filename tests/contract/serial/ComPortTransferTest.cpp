@@ -122,6 +122,11 @@ TEST_F(ComPortTransfer, InboundFloodArrivesWholeAndInOrder) {
             recorder->bytes.begin() + std::min(expected.size(), recorder->bytes.size()));
         EXPECT_TRUE(mismatch.first == expected.end())
             << "first wrong byte at " << (mismatch.first - expected.begin());
+        // However far behind the reader is, an event finds no more than the receive queue.
+        std::size_t largest = 0;
+        for (const std::string& block : recorder->blocks)
+            largest = std::max(largest, block.size());
+        EXPECT_LE(largest, static_cast<std::size_t>(TAfComPort::InBufSize));
         std::printf("[ measure  ] inbound flood %zu KiB, busy %u ms: %.0f ms, %.0f KiB/s, "
                     "%d events\n",
                     c.size / 1024, c.busyMs, ms, c.size / 1024.0 / (ms / 1000.0), recorder->calls);
