@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     // peer. capacity: what the console could take at full load, from CPU per byte.
     std::printf("%6s %10s %8s %9s %5s %9s %7s %7s  %s\n", "block", "bytes/s", "x115200", "CPU s/MB",
                 "busy", "capacity", "events", "intact", "VmRSS kB at 0/25/50/75/100 %");
-    std::vector<std::size_t> blocks = {1, 16, 512};
+    std::vector<std::size_t> blocks = {1, 16, 512, 4096};
     if (argc > first + 1)
         blocks = {std::strtoul(argv[first + 1], nullptr, 10)};
     for (const std::size_t block : blocks) {

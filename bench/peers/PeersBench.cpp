@@ -49,7 +49,7 @@ struct Options {
     std::size_t bytesOneByte = 500000;
     // The Windows console under Wine takes 10-35 s of processor time per MB of frames here, and
     // near 200 s per MB of unbroken letters: 2 MB at every block size would take it an hour.
-    std::size_t bytesWine = 200000;
+    std::size_t bytesWine = 1000000;
     std::vector<std::size_t> blocks = {1, 16, 512, 4096};
     std::vector<std::string> patterns = {"frames", "letters"};
     int com = 21;
