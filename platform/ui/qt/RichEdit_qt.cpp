@@ -89,10 +89,14 @@ public:
     }
 
     void RemoveRange(int from, int to) {
+        // In an edit block the cursor does not work out where on its row each position stands:
+        // outside, every move would shape the text of the row's paragraph once more.
         QTextCursor cursor(document());
+        cursor.beginEditBlock();
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
+        cursor.endEditBlock();
     }
 
     int CharFromPos(int x, int y) const {
@@ -384,7 +388,9 @@ void TRichEdit::SetSelText(const std::string& bytes) {
     const KeepScroll keep(view);
     // insertText takes the characters as they are: no markup is ever interpreted.
     QTextCursor cursor = view.textCursor();
+    cursor.beginEditBlock(); // see RemoveRange
     cursor.insertText(qt::Shown(bytes, LineBreaks::Keep), view.currentCharFormat());
+    cursor.endEditBlock();
     view.setTextCursor(cursor);
 }
 
