@@ -115,6 +115,28 @@ TEST_F(RichEditTest, DeleteTakesTheLineBreakWithTheLine) {
     EXPECT_EQ(ui.ShownText(*view), u"two\n");
 }
 
+// Holding the drawing (which the system may do by taking the window's visibility away) leaves
+// the view as visible as it was, and a change of visibility meanwhile holds afterwards.
+TEST_F(RichEditTest, HoldingTheDrawingKeepsTheViewsVisibility) {
+    struct Case {
+        bool before;
+        bool meanwhile;
+    };
+    const Case cases[] = {{true, true}, {false, false}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " then " << c.meanwhile);
+        view->SetVisible(c.before);
+        view->Lines().BeginUpdate();
+        EXPECT_EQ(view->Visible(), c.before);
+        Put("[Ready]");
+        view->SetVisible(c.meanwhile);
+        EXPECT_EQ(view->Visible(), c.meanwhile);
+        view->Lines().EndUpdate();
+        EXPECT_EQ(view->Visible(), c.meanwhile);
+        EXPECT_EQ(view->Lines()[0], "[Ready]");
+    }
+}
+
 TEST_F(RichEditTest, SelTextIsPlainAndTakesTheSelectionColour) {
     Put("ab");
     view->SetSelStart(1);
