@@ -42,5 +42,19 @@ fi
 
 # Windows programs end their lines with CR LF; CTest reads the test list from this output and
 # would take the CR into each test's name. The program's exit status is kept.
+#
+# Now and then (a few times in thousands of starts, with no message even from Wine) a program
+# ends while Wine is still starting it, before its first line: the test never ran. Only then is
+# it started once more, and the output says so; a program that wrote anything is never rerun.
 set -o pipefail
-"$wine" "$@" | tr -d '\r'
+written=$(mktemp "${TMPDIR:-/tmp}/kxr-wine-run.XXXXXX")
+trap 'rm -f "$written"' EXIT
+for attempt in 1 2; do
+    status=0
+    "$wine" "$@" | tr -d '\r' | tee "$written" || status=$?
+    if [ -s "$written" ] || [ $attempt -eq 2 ]; then
+        break
+    fi
+    echo "wine-run.sh: $1 ended (status $status) before it wrote anything; starting it again" >&2
+done
+exit $status
