@@ -37,6 +37,8 @@ function(kxr_add_gtest name)
     cmake_parse_arguments(ARG "UI" "RESOURCE_LOCK;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+    # The tests' header-only helpers (tests/support), on every system.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     # Property names and values travel as one flat list: an empty value would shift every
     # pair after it, so only the properties that have a value are passed.
     set(properties TIMEOUT 300)

@@ -1,3 +1,5 @@
+#include "ListEntries.h"
+
 #include <kxr/StringCompare.h>
 #include <kxr/StringList.h>
 
@@ -9,13 +11,6 @@
 using namespace kxr;
 
 namespace {
-
-std::vector<std::string> Entries(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
-}
 
 TStringList ListOf(const std::vector<std::string>& items) {
     TStringList list;

@@ -1,6 +1,7 @@
 // Registry-backed cases of the port list and of TRegistry, written once over RegistryFixture:
 // the same table runs on the in-memory registry and on a real one.
 #include "CommPortList.h"
+#include "ListEntries.h"
 #include "RegistryFixture.h"
 
 #include <kxr/Exceptions.h>
@@ -43,13 +44,6 @@ std::string Sz(std::string text) {
 
 std::string Bytes(std::initializer_list<unsigned char> bytes) {
     return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> Entries(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
 }
 
 void Fill(RegistryFixture& f, const std::vector<std::string>& keys,

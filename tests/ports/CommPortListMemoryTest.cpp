@@ -1,6 +1,7 @@
 // Port list cases that need the in-memory registry: the choice of source by OS version, and
 // registry values that change or fail between their type test and their read.
 #include "CommPortList.h"
+#include "ListEntries.h"
 
 #include <kxr/Exceptions.h>
 #include <kxr/MemoryRegistry.h>
@@ -20,13 +21,6 @@ namespace {
 std::string Sz(std::string text) {
     text.push_back('\0');
     return text;
-}
-
-std::vector<std::string> Entries(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
 }
 
 winapi::OSVERSIONINFOA Version(std::uint32_t platform, std::uint32_t major, std::uint32_t minor) {

@@ -1,6 +1,7 @@
 // The port list on the system's own registry, under Wine: what Wine maps as COM ports (from
 // the machine's serial devices and its port map HKLM\Software\Wine\Ports) must come out.
 #include "CommPortList.h"
+#include "ListEntries.h"
 
 #include <kxr/ComDevicePath.h>
 #include <kxr/StringList.h>
@@ -16,13 +17,6 @@
 using namespace kxr;
 
 namespace {
-
-std::vector<std::string> Entries(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
-}
 
 struct MapEntry {
     std::string device; // value name, e.g. \Device\Serial0

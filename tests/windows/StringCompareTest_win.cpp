@@ -1,5 +1,7 @@
 // The port-name order and equality with the system's own CompareStringA (user locale, case
 // ignored), as the port list and the device search use them.
+#include "ListEntries.h"
+
 #include <kxr/StringCompare.h>
 #include <kxr/StringList.h>
 
@@ -14,13 +16,6 @@ namespace {
 
 int Sign(int v) {
     return (v > 0) - (v < 0);
-}
-
-std::vector<std::string> Entries(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
 }
 
 TEST(StringCompareWin, SortsPortNamesCharacterByCharacter) {

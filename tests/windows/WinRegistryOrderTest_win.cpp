@@ -1,6 +1,7 @@
 // TRegistry on the real registry gives names in the registry's own enumeration order, whatever
 // that is: Wine sorts values by name, Windows keeps the order they were created in. Neither is
 // reordered on the way.
+#include "ListEntries.h"
 #include "WinRegistryFixture_win.h"
 
 #include <kxr/Registry.h>
@@ -14,13 +15,6 @@
 using namespace kxr;
 
 namespace {
-
-std::vector<std::string> Entries(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
-}
 
 // The names as the plain enumeration calls give them, index 0 upward.
 std::vector<std::string> RawNames(const std::string& path, bool values) {
