@@ -63,9 +63,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 bool TControl::Visible() const {
-    if (native_->visibleWhileHeld)
-        return *native_->visibleWhileHeld;
-    return native_->window && (GetWindowLongW(native_->window, GWL_STYLE) & WS_VISIBLE) != 0;
+    return native_->Visible();
 }
 
 void TControl::SetVisible(bool visible) {

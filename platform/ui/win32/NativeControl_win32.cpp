@@ -149,14 +149,39 @@ void NativeControl::SetBounds(const RECT& bounds) {
                      bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool NativeControl::Visible() const {
+    if (visibleWhileHeld_)
+        return *visibleWhileHeld_;
+    return window && (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
 void NativeControl::SetVisible(bool visible) {
-    if (visibleWhileHeld) {
+    if (visibleWhileHeld_) {
         // Shown or hidden when its drawing is let go.
-        visibleWhileHeld = visible;
+        visibleWhileHeld_ = visible;
         return;
     }
     if (window)
         ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
+}
+
+void NativeControl::HoldDrawing() {
+    if (visibleWhileHeld_ || !window)
+        return;
+    visibleWhileHeld_ = Visible();
+    SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+}
+
+void NativeControl::LetDrawingGo() {
+    if (!visibleWhileHeld_ || !window)
+        return;
+    const bool visible = *visibleWhileHeld_;
+    visibleWhileHeld_.reset();
+    // Drawing let go makes the window visible, whatever it was.
+    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    if (!visible)
+        ShowWindow(window, SW_HIDE);
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void NativeControl::ApplyFont(const TFont& wanted) {

@@ -39,7 +39,15 @@ struct NativeControl {
     // The control's place in its parent's client area (a form's: its outer frame on screen).
     virtual RECT Bounds() const;
     virtual void SetBounds(const RECT& bounds);
+    // The control's own visibility (whatever its parent's).
+    bool Visible() const;
     virtual void SetVisible(bool visible);
+    // Holds the window's drawing (WM_SETREDRAW off) and lets it go, drawing the outcome once; a
+    // hold while held, or a letting go while not, does nothing. Drawing held takes WS_VISIBLE
+    // from the window's style, and letting it go puts it back: the control's visibility is kept
+    // beside the style meanwhile, so that it reads and changes as it would unheld.
+    void HoldDrawing();
+    void LetDrawingGo();
 
     // A new font for the control: its text colour, and the window's font.
     virtual void ApplyFont(const TFont& font);
@@ -70,9 +78,6 @@ struct NativeControl {
     std::optional<TColor> colour;
     bool ownFont = false;
     bool handCursor = false;
-    // While the window's drawing is held (WM_SETREDRAW off, which takes WS_VISIBLE from its
-    // style), whether the control is visible.
-    std::optional<bool> visibleWhileHeld;
 
 protected:
     // A message for this control before the common handling's default; a value answers it.
@@ -101,6 +106,8 @@ private:
     void MoveFocusByTab(bool backwards);
 
     bool subclassed_ = false;
+    // While the drawing is held, whether the control is visible.
+    std::optional<bool> visibleWhileHeld_;
     bool tabTaken_ = false;
     HBRUSH brush_ = nullptr;
     TColor brushColour_ = 0;

@@ -314,25 +314,11 @@ std::string TRichEditLines::operator[](int index) const {
 
 void TRichEditLines::BeginUpdate() {
     // Every step of an edit would otherwise scroll and redraw the whole picture of the view.
-    // Held, the window has no WS_VISIBLE: the control's visibility is kept beside it.
-    detail::NativeControl& native = view_.Native();
-    if (native.visibleWhileHeld || !native.window)
-        return;
-    native.visibleWhileHeld = view_.Visible();
-    Send(native.window, WM_SETREDRAW, FALSE);
+    view_.Native().HoldDrawing();
 }
 
 void TRichEditLines::EndUpdate() {
-    detail::NativeControl& native = view_.Native();
-    if (!native.visibleWhileHeld || !native.window)
-        return;
-    const bool visible = *native.visibleWhileHeld;
-    native.visibleWhileHeld.reset();
-    // Drawing let go makes the window visible, whatever it was.
-    Send(native.window, WM_SETREDRAW, TRUE);
-    if (!visible)
-        ShowWindow(native.window, SW_HIDE);
-    InvalidateRect(native.window, nullptr, TRUE);
+    view_.Native().LetDrawingGo();
 }
 
 // --- TTextAttributes --------------------------------------------------------------------
