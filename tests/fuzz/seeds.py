@@ -302,7 +302,7 @@ def options():
         write("options", f"args-{i}", "".join(arg + "\0" for arg in args).encode("latin-1"))
 
 
-# ---- json and csv (tests/check/CheckReportTest.cpp, CsvRecordTest.cpp, the README) ----
+# ---- json and csv (tests/check/CheckReportTest.cpp, CsvRecordTest.cpp, docs/kxr-check.md) ----
 def result(port=0, identity=(None,) * 4, commands=(), checks=(), wait=500, not_found=None,
            lost=None):
     data = Input().number(port, 0, 256, 4)
