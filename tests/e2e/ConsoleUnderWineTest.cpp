@@ -5,7 +5,9 @@
 // whose links folder Wine maps) and KXR_WINE_COM (the mapped port's number); without them it is
 // skipped.
 #include "ChildProcess.h"
+#include "ConsolePlaces.h"
 #include "E2eEnvironment.h"
+#include "XWindows.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -21,15 +23,7 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-// Wine draws the window's frame itself: a 4-pixel border and a 19-pixel caption put the client
-// area at (4, 23) of the window, as measured on this Wine with its default look.
-constexpr int kClientLeft = 4;
-constexpr int kClientTop = 23;
-// The command list's rows (11 pixels, from client y 65) and the key grid (24-pixel steps from
-// (8, 8) inside the panel at (367, 160), whose border is 1 pixel), as the window lays them out.
-int RowMiddle(int line) {
-    return 65 + 11 * line + 5;
-}
+using namespace console_places;
 
 class ConsoleUnderWine : public testing::Test {
 protected:
@@ -49,7 +43,7 @@ protected:
         program_ = std::make_unique<ChildProcess>(
             "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", wine_,
                                                 console_, log});
-        window_ = FindWindow(60s);
+        window_ = x_windows::Find("^KXR Virtual Com Test 0\\.80$", *program_, 60s);
         ASSERT_FALSE(window_.empty()) << "no window";
         ASSERT_TRUE(sim_->WaitForOutput("tx [Ready]", 30s)) << sim_->Output();
     }
@@ -61,32 +55,13 @@ protected:
             sim_->Terminate();
     }
 
-    // The console's window, by its caption, once it is there.
-    std::string FindWindow(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            ChildProcess search("/usr/bin/xdotool",
-                                {"search", "--name", "^KXR Virtual Com Test 0\\.80$"});
-            if (search.WaitForExit(10s) == 0) {
-                const std::string out = search.Output();
-                return out.substr(0, out.find('\n'));
-            }
-            if (!program_->Running())
-                return {};
-            // xdotool asks X once and returns; look again a moment later.
-            program_->Gather(200ms);
-        }
-        return {};
+    void Xdotool(const std::vector<std::string>& args) {
+        std::string out;
+        ASSERT_TRUE(x_windows::Xdotool(args, &out)) << out;
     }
-
-    void Xdotool(std::vector<std::string> args) {
-        ChildProcess run("/usr/bin/xdotool", args);
-        ASSERT_EQ(run.WaitForExit(10s), 0) << run.Output();
-    }
-    // A left click at (x, y) of the window's client area.
-    void Click(int x, int y) {
-        Xdotool({"mousemove", "--window", window_, std::to_string(kClientLeft + x),
-                 std::to_string(kClientTop + y), "click", "1"});
+    // A left click at `place` of the window's client area.
+    void Click(Point place) {
+        ASSERT_TRUE(x_windows::Click(window_, kWineClient.x + place.x, kWineClient.y + place.y));
     }
     // The emulator received `frame` (for the `nth` time) within `limit`.
     bool Received(const std::string& frame, int nth = 1, std::chrono::milliseconds limit = 10s) {
@@ -97,9 +72,9 @@ protected:
     }
     // The console shows its controls once its probe's wait is over, which only the first
     // command that gets through tells from outside: click until it does.
-    bool ClickUntilReceived(int x, int y, const std::string& frame) {
+    bool ClickUntilReceived(Point place, const std::string& frame) {
         for (int attempt = 0; attempt < 20; ++attempt) {
-            Click(x, y);
+            Click(place);
             if (Received(frame, 1, 500ms))
                 return true;
         }
@@ -112,20 +87,20 @@ protected:
 };
 
 TEST_F(ConsoleUnderWine, FindsTheEmulatorAndEveryControlReachesIt) {
-    ASSERT_TRUE(ClickUntilReceived(40, RowMiddle(14), "[Led+13]")) // [Led+#] with key 13
+    ASSERT_TRUE(ClickUntilReceived(CommandRow(14), "[Led+13]")) // [Led+#] with key 13
         << sim_->Output();
-    Click(367 + 1 + 8 + 24 * 4 + 11, 160 + 1 + 8 + 24 * 3 + 11); // key 45
-    Click(40, RowMiddle(16));                                    // [Led/#]
+    Click(KeyButton(4, 3));  // key 45
+    Click(CommandRow(16));   // [Led/#]
     EXPECT_TRUE(Received("[Led/45]")) << sim_->Output();
 
-    Click(368 + 20, 64 + 9); // the direct command box
+    Click(kCommandBox);
     Xdotool({"type", "--delay", "20", "Buzzer/"});
     Xdotool({"key", "Return"});
     EXPECT_TRUE(Received("[Buzzer/]")) << sim_->Output();
 
-    Click(161 + 10, 16 + 6); // the firmware label
+    Click(kFirmwareLabel);
     EXPECT_TRUE(Received("[Firmware?]")) << sim_->Output();
-    Click(262 + 10, 16 + 6); // the serial number label
+    Click(kSerialLabel);
     EXPECT_TRUE(Received("[SerialNo?]")) << sim_->Output();
 
     Xdotool({"key", "Escape"});
