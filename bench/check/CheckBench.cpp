@@ -18,6 +18,7 @@
 //
 // The ports are pseudo-terminals linked as COM numbers in a private links folder; the
 // machine's real serial ports are left out.
+#include "DataFile.h"
 #include "LinksFolder.h"
 #include "Pty.h"
 #include "TimedKeyboard.h"
@@ -143,7 +144,7 @@ void OneKeyboard(int runs) {
     }
 }
 
-void BenchOfKeyboards(int runs) {
+void BenchOfKeyboards(int runs, DataFile& data) {
     constexpr int kPorts = 16;
     const auto delayOf = [](int n) { return 10 * (n % 4); };
     std::printf("\n2. A bench of %d ports, k keyboards on the last k (replies after 0-30 ms), "
@@ -186,6 +187,11 @@ void BenchOfKeyboards(int runs) {
                 kWaitMs + kWaitMs * kQueries + perCommand * static_cast<double>(slowest);
             const double floorOneByOne = kWaitMs * kPorts + kWaitMs * kQueries * k +
                                          perCommand * static_cast<double>(replies);
+            const std::string shown = commands ? "3" : "none";
+            data.Row({std::to_string(k), shown, "--all", DataFile::Number(together.wallMs),
+                      DataFile::Number(floorAll)});
+            data.Row({std::to_string(k), shown, "one by one", DataFile::Number(oneByOne.wallMs),
+                      DataFile::Number(floorOneByOne)});
             std::printf("%3d %9s | %9.1f %9.1f %6.3f %9ld | %10.1f %10.1f %6.3f | %7.2f %6d\n", k,
                         commands ? "3" : "none", together.wallMs, floorAll,
                         together.wallMs / floorAll, together.peakKiB, oneByOne.wallMs,
@@ -225,10 +231,21 @@ void SearchOrParallelProbe(int runs) {
 
 } // namespace
 
+// kxr-bench-check [runs] [--data FILE]: with --data, part 2's figures also go to FILE, for the
+// plot of the bench against its floor.
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5;
+    std::string dataPath;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--data" && i + 1 < argc)
+            dataPath = argv[++i];
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
+    DataFile data(dataPath, "kxr-bench-check: part 2, a bench of 16 ports, median wall times",
+                  {"keyboards", "commands", "way", "ms", "floor_ms"});
     OneKeyboard(runs);
-    BenchOfKeyboards(std::max(1, runs / 2 + 1));
+    BenchOfKeyboards(std::max(1, runs / 2 + 1), data);
     SearchOrParallelProbe(runs);
     return 0;
 }

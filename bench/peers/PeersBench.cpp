@@ -8,9 +8,11 @@
 //                        [--cutecom PATH|none] [--bytes N] [--bytes-1 N] [--bytes-wine N]
 //                        [--blocks 1,16,...]
 //                        [--patterns frames,letters] [--com N] [--settle MS] [--stall S]
+//                        [--data FILE]
 // Meant to be started by bench/peers/side-by-side.sh, which gives it a display, a links folder
 // and a Wine prefix that maps COM<com> to the link.
 #include "ComLink.h"
+#include "DataFile.h"
 #include "FloodSource.h"
 #include "FloodWriter.h"
 #include "PeerProcess.h"
@@ -55,6 +57,8 @@ struct Options {
     int com = 21;
     int settleMs = 1000;
     int stallSeconds = 5;
+    // With --data FILE, every row also goes to FILE, for the plot (bench/plots.py).
+    std::string data;
 };
 
 enum class Peer { Qt, Wine, CuteCom };
@@ -140,6 +144,8 @@ Options Parse(int argc, char** argv) {
             o.settleMs = std::atoi(v.c_str());
         else if (a == "--stall")
             o.stallSeconds = std::atoi(v.c_str());
+        else if (a == "--data")
+            o.data = v;
         else {
             std::fprintf(stderr, "kxr-bench-peers: unknown option %s\n", a.c_str());
             std::exit(2);
@@ -407,6 +413,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     // results[pattern][block][peer]
     std::map<std::string, std::map<std::size_t, std::map<Peer, Figures>>> results;
+    DataFile data(o.data, "kxr-bench-peers: CPU seconds per MB, MB/s and peak memory per program",
+                  {"pattern", "block", "program", "cpu_s_per_mb", "mb_per_s", "peak_mb", "result"});
     for (const std::string& pattern : o.patterns) {
         for (const std::size_t block : o.blocks) {
             for (const Peer peer : peers) {
@@ -421,6 +429,11 @@ int main(int argc, char** argv) {
                     f.failure = e.what();
                 }
                 results[pattern][block][peer] = f;
+                // A failed row keeps its CPU per MB until the program stopped (result says so).
+                data.Row({pattern, std::to_string(block), PeerName(peer),
+                          DataFile::Number(f.cpuPerMb), DataFile::Number(f.mbPerSecond),
+                          DataFile::Number(static_cast<double>(f.peakKb) / 1024.0),
+                          f.ok ? "ok" : f.stillBusy ? "busy" : f.stuckAfter > 0 ? "stuck" : "failed"});
                 if (f.ok)
                     std::printf(
                         "  %-7s %-8s block %5zu: %8.3f CPU s/MB%s, %7.4f MB/s, peak %ld kB\n",
