@@ -26,8 +26,11 @@ constexpr Point KeyButton(int column, int row) {
 constexpr Point kCommandBox{368 + 20, 64 + 9};
 constexpr Point kFirmwareLabel{161 + 10, 16 + 6};
 constexpr Point kSerialLabel{262 + 10, 16 + 6};
-// Inside the traffic log (608, 64, 265 x 377).
-constexpr Point kTrafficLog{608 + 130, 64 + 190};
+// Inside the traffic log (608, 64, 265 x 377), near its left edge, so that a menu opened there
+// stays on the window.
+constexpr Point kTrafficLog{608 + 12, 64 + 190};
+// In the command list (8, 64, 353 x 377) below its last row: blank, the list's background.
+constexpr Point kCommandListBlank{8 + 20, 64 + 370};
 // A place on the window where no control is: below the key selector.
 constexpr Point kNoControl{480, 420};
 
