@@ -71,7 +71,7 @@ def peers(rows, about, axes_for):
 
 
 def check_bench(rows, about, axes_for):
-    """kxr-bench-check, part 2: the time to check k keyboards on 16 ports, --all in one run
+    """kxr-bench-check, its bench of 16 ports: the time to check k keyboards on 16 ports, --all in one run
     and a run per port, each beside its floor (the fixed waits alone)."""
     kinds = in_order(row["commands"] for row in rows)
     figure, axes = axes_for(len(kinds))

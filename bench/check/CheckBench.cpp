@@ -231,7 +231,7 @@ void SearchOrParallelProbe(int runs) {
 
 } // namespace
 
-// kxr-bench-check [runs] [--data FILE]: with --data, part 2's figures also go to FILE, for the
+// kxr-bench-check [runs] [--data FILE]: with --data, the bench of 16 ports (2.) also goes to FILE, for the
 // plot of the bench against its floor.
 int main(int argc, char** argv) {
     int runs = 5;
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
-    DataFile data(dataPath, "kxr-bench-check: part 2, a bench of 16 ports, median wall times",
+    DataFile data(dataPath, "kxr-bench-check: a bench of 16 ports, median wall times",
                   {"keyboards", "commands", "way", "ms", "floor_ms"});
     OneKeyboard(runs);
     BenchOfKeyboards(std::max(1, runs / 2 + 1), data);
