@@ -231,8 +231,8 @@ void SearchOrParallelProbe(int runs) {
 
 } // namespace
 
-// kxr-bench-check [runs] [--data FILE]: with --data, the bench of 16 ports (2.) also goes to FILE, for the
-// plot of the bench against its floor.
+// kxr-bench-check [runs] [--data FILE]: with --data, the figures of the bench of 16 ports (2.)
+// also go to FILE, for the plot of the bench against its floor.
 int main(int argc, char** argv) {
     int runs = 5;
     std::string dataPath;
