@@ -6,7 +6,10 @@
 #include "LinkWatch.h"
 
 #include <kxr/AfComPort.h>
+#include <kxr/ErrorBox.h>
 #include <kxr/Timer.h>
+
+#include <exception>
 
 using namespace kxr;
 
@@ -96,9 +99,28 @@ void DeviceLink::LineLost() {
 
 void DeviceLink::Look() {
     // Probes handle messages while they wait: no second look may start inside this one.
-    timer_->SetEnabled(false);
-    const int found = watch_->Look();
+    if (looking_)
+        return;
+    looking_ = true;
+    int found = 0;
+    try {
+        found = watch_->Look();
+    } catch (...) {
+        looking_ = false;
+        // The watch goes on: the next look may well succeed (a registry value rewritten, a port
+        // that opens). The user is told of a failure once, not at every look that meets it
+        // again, and the status says again that the keyboard is away.
+        screen_.ShowStatus(LinkStatus::Lost(number_));
+        const std::string failure = ExceptionMessage(std::current_exception());
+        if (failure == lastFailure_)
+            return;
+        lastFailure_ = failure;
+        throw;
+    }
+    looking_ = false;
+    lastFailure_.clear();
     if (found) {
+        timer_->SetEnabled(false);
         state_ = State::Connected;
         number_ = found;
         screen_.ShowStatus(LinkStatus::Found(found));
@@ -106,5 +128,4 @@ void DeviceLink::Look() {
     }
     // The probes showed the ports they tried; the link is still lost.
     screen_.ShowStatus(LinkStatus::Lost(number_));
-    timer_->SetEnabled(true);
 }

@@ -67,4 +67,7 @@ private:
     std::unique_ptr<kxr::TTimer> timer_; // the watch's
     State state_ = State::Idle;
     int number_ = 0;
+    bool looking_ = false;
+    // What the last look that failed threw, until a look succeeds.
+    std::string lastFailure_;
 };

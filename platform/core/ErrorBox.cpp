@@ -5,6 +5,18 @@
 
 namespace kxr {
 
+std::string ExceptionMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
 void Guarded(const std::function<void()>& handler) {
     // The box is shown outside the catch blocks, once the exception object is gone: the box
     // runs a modal loop, and other handlers may run (and throw) inside it.
@@ -12,12 +24,8 @@ void Guarded(const std::function<void()>& handler) {
     try {
         handler();
         return;
-    } catch (const Exception& e) {
-        message = e.Message();
-    } catch (const std::exception& e) {
-        message = e.what();
     } catch (...) {
-        message = "Unknown exception";
+        message = ExceptionMessage(std::current_exception());
     }
     ShowErrorBox(message);
 }

@@ -138,4 +138,30 @@ TEST_F(LinkReturn, APortThatWasSilentIsProbedAgainWhenItComesBack) {
     EXPECT_EQ(TimesOpened(6), 2);
 }
 
+TEST_F(LinkReturn, APortListThatFailsIsShownOnceAndTheWatchGoesOn) {
+    // The port list cannot be read for a while (a registry value that cannot be read): the
+    // user is told once, however many looks fail meanwhile, and once the list reads again the
+    // keyboard is found as before.
+    LoseTheKeyboard();
+    ports.FailNameReads(); // COM1's name, listed all along
+    // Dead ports plugged one after another give the watch reasons to look, each look failing.
+    const int readsBefore = ports.ListReads();
+    for (int n = 10; n < 13; ++n) {
+        ports.AddDeadPort(n);
+        const int reads = ports.ListReads();
+        ASSERT_TRUE(ui.PumpUntil([&] { return ports.ListReads() > reads; }, 3000))
+            << "no look after COM" << n << " came";
+    }
+    EXPECT_GE(ports.ListReads() - readsBefore, 3);
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes().front().text, "Failed to get data for '\\Device\\Serial0'");
+    EXPECT_EQ(Status(), "KXR lost on COM3");
+    // The list reads again; the keyboard comes back.
+    ports.Unlist(1);
+    ports.AddPort(3, "[Ready]");
+    EXPECT_TRUE(ui.PumpUntil([this] { return Status() == "KXR found on COM3"; }, 4000))
+        << Status();
+    EXPECT_EQ(boxes->Boxes().size(), 1u);
+}
+
 } // namespace

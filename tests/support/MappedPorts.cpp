@@ -11,9 +11,26 @@
 
 using namespace kxr;
 
-MappedPorts::MappedPorts() : registry_(std::make_shared<MemoryRegistry>()) {
+// The test's registry, counting how often a reader opened its root: once per port list read.
+class MappedPorts::CountingRegistry : public RegistryBackend {
+public:
+    explicit CountingRegistry(std::shared_ptr<MemoryRegistry> registry)
+        : registry_(std::move(registry)) {}
+    std::unique_ptr<RegistryKey> OpenRoot(RegRoot root) override {
+        ++opened;
+        return registry_->OpenRoot(root);
+    }
+    int opened = 0;
+
+private:
+    std::shared_ptr<MemoryRegistry> registry_;
+};
+
+MappedPorts::MappedPorts()
+    : registry_(std::make_shared<MemoryRegistry>()),
+      counting_(std::make_shared<CountingRegistry>(registry_)) {
     registry_->AddKey(kSerialCommKey);
-    SetDefaultRegistryBackend(registry_);
+    SetDefaultRegistryBackend(counting_);
     TAfComPort::SetDeviceResolver([this](int number) {
         opened_.push_back(number);
         statusAtOpen_.push_back(status_ ? status_() : std::string());
@@ -59,8 +76,12 @@ Pty& MappedPorts::AddLine(int number) {
 }
 
 void MappedPorts::AddDeadPort(int number) {
-    links_.LinkCom(number, links_.Runtime() + "/gone");
+    links_.LinkCom(number, DeadTarget());
     ListName("COM" + std::to_string(number));
+}
+
+std::string MappedPorts::DeadTarget() const {
+    return links_.Runtime() + "/gone";
 }
 
 std::string MappedPorts::Device(int number) const {
@@ -116,6 +137,10 @@ void MappedPorts::Unplug(int number) {
         ports_.erase(it);
         return;
     }
+}
+
+int MappedPorts::ListReads() const {
+    return counting_->opened;
 }
 
 void MappedPorts::FailNameReads() {

@@ -32,8 +32,11 @@ public:
                           KeyboardPeer::Answers extra = {});
     // COM<number>, listed and linked to a pseudo-terminal whose other end the test plays itself.
     Pty& AddLine(int number);
-    // COM<number>, listed, with a link that leads nowhere: opening it fails.
+    // COM<number>, listed, with a link that leads nowhere (to DeadTarget()): opening it fails.
     void AddDeadPort(int number);
+    // Where dead ports' links lead: a path in the test's runtime folder where nothing is, and
+    // which nothing watches.
+    std::string DeadTarget() const;
     // The device of a port that AddPort made.
     std::string Device(int number) const;
     // The keyboard on COM<number> goes away, as when it is unplugged: the other end of its line
@@ -47,8 +50,10 @@ public:
     // empty).
     KeyboardPeer& Reanswer(int number, const std::string& statusReply);
 
-    // Reading the names the registry lists fails from now on.
+    // Reading the names the registry lists so far fails from now on.
     void FailNameReads();
+    // How often the port list has been read (the registry's root opened), by anything.
+    int ListReads() const;
 
     // Called at every open to note the search status shown at that moment.
     void WatchStatus(std::function<std::string()> status) { status_ = std::move(status); }
@@ -68,8 +73,11 @@ private:
 
     Port& Find(int number);
 
+    class CountingRegistry;
+
     LinksFolder links_;
     std::shared_ptr<kxr::MemoryRegistry> registry_;
+    std::shared_ptr<CountingRegistry> counting_;
     std::vector<Port> ports_;
     int listed_ = 0;
     std::string lastValueName_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,9 @@ namespace kxr {
 // handler is shown in the error box and the program goes on with the next message; no
 // exception ever unwinds through the backend's message loop.
 void Guarded(const std::function<void()>& handler);
+
+// The message of an exception, as the error box shows it (before ErrorBoxText).
+std::string ExceptionMessage(const std::exception_ptr& error);
 
 // The text of the error box for an exception message: a full stop is appended unless the
 // message is empty or its last byte sorts at or before ".".
