@@ -6,6 +6,7 @@
 #include "LinkWatch.h"
 
 #include <kxr/AfComPort.h>
+#include <kxr/DeviceNotices.h>
 #include <kxr/ErrorBox.h>
 #include <kxr/Timer.h>
 
@@ -19,8 +20,10 @@ DeviceLink::DeviceLink(TAfComPort& comPort, DeviceExchange& exchange, LinkScreen
       search_(std::make_unique<DeviceSearch>(comPort, exchange, screen)) {
     if (recovery == Recovery::Watch) {
         watch_ = std::make_unique<LinkWatch>(comPort, *search_);
+        notices_ = std::make_unique<TDeviceNotices>(nullptr);
+        notices_->OnChange = [this](TObject*) { Look(); };
         timer_ = std::make_unique<TTimer>(nullptr);
-        timer_->SetInterval(WatchIntervalMs);
+        timer_->SetInterval(SafetyLookMs);
         timer_->OnTimer = [this](TObject*) { Look(); };
     }
     comPort_.OnLineLost = [this](TObject*) { LineLost(); };
@@ -59,6 +62,8 @@ int DeviceLink::Finish(int found) {
 void DeviceLink::Connect(int number) {
     state_ = State::Connected;
     number_ = number;
+    if (watch_)
+        watch_->Connected(number);
     screen_.RevealConsole();
     screen_.ShowStatus(LinkStatus::Found(number));
 }
@@ -84,6 +89,17 @@ bool DeviceLink::EndProbe() {
     return true;
 }
 
+void DeviceLink::Wait() {
+    if (!watch_ || state_ != State::Idle)
+        return;
+    state_ = State::Waiting;
+    number_ = 0;
+    // Listening first: a port that comes while the first look runs is told, and looked at.
+    StartWatching();
+    watch_->BeginWaiting();
+    Look();
+}
+
 void DeviceLink::LineLost() {
     // Only the link's own line counts: a port that goes away while it is probed is just not
     // the keyboard's.
@@ -92,40 +108,73 @@ void DeviceLink::LineLost() {
     state_ = State::Lost;
     screen_.ShowStatus(LinkStatus::Lost(number_));
     if (watch_) {
+        StartWatching();
         watch_->Begin(number_);
-        timer_->SetEnabled(true);
     }
 }
 
+void DeviceLink::StartWatching() {
+    lastFailure_.clear();
+    notices_->SetEnabled(true);
+    timer_->SetEnabled(true);
+}
+
+void DeviceLink::StopWatching() {
+    notices_->SetEnabled(false);
+    timer_->SetEnabled(false);
+}
+
+std::string DeviceLink::WaitingStatus() const {
+    return state_ == State::Lost ? LinkStatus::Lost(number_) : std::string();
+}
+
 void DeviceLink::Look() {
-    // Probes handle messages while they wait: no second look may start inside this one.
-    if (looking_)
+    if (state_ != State::Lost && state_ != State::Waiting)
         return;
+    // Probes handle messages while they wait: no second look may start inside this one, and a
+    // notice that comes meanwhile has the look made again once this one is over.
+    if (looking_) {
+        again_ = true;
+        return;
+    }
     looking_ = true;
     int found = 0;
-    try {
-        found = watch_->Look();
-    } catch (...) {
-        looking_ = false;
-        // The watch goes on: the next look may well succeed (a registry value rewritten, a port
-        // that opens). The user is told of a failure once, not at every look that meets it
-        // again, and the status says again that the keyboard is away.
-        screen_.ShowStatus(LinkStatus::Lost(number_));
-        const std::string failure = ExceptionMessage(std::current_exception());
-        if (failure == lastFailure_)
-            return;
-        lastFailure_ = failure;
-        throw;
-    }
+    std::exception_ptr failure;
+    do {
+        again_ = false;
+        try {
+            found = watch_->Look();
+            failure = nullptr;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } while (!found && again_);
     looking_ = false;
-    lastFailure_.clear();
+
     if (found) {
-        timer_->SetEnabled(false);
+        StopWatching();
+        lastFailure_.clear();
+        if (state_ == State::Waiting) {
+            Connect(found);
+            return;
+        }
         state_ = State::Connected;
         number_ = found;
+        watch_->Connected(found);
         screen_.ShowStatus(LinkStatus::Found(found));
         return;
     }
-    // The probes showed the ports they tried; the link is still lost.
-    screen_.ShowStatus(LinkStatus::Lost(number_));
+    // The probes showed the ports they tried; the link still waits.
+    screen_.ShowStatus(WaitingStatus());
+    if (!failure) {
+        lastFailure_.clear();
+        return;
+    }
+    // The watch goes on: the next look may well succeed (a registry value rewritten, a port
+    // that opens). The user is told of a failure once, not at every look that meets it again.
+    const std::string text = ExceptionMessage(failure);
+    if (text == lastFailure_)
+        return;
+    lastFailure_ = text;
+    std::rethrow_exception(failure);
 }

@@ -6,6 +6,7 @@
 
 namespace kxr {
 class TAfComPort;
+class TDeviceNotices;
 class TTimer;
 } // namespace kxr
 class DeviceExchange;
@@ -14,17 +15,22 @@ class LinkScreen;
 class LinkWatch;
 
 // The device link, and the one place that knows what it is: idle (no keyboard found),
-// searching, connected to the keyboard on a port, or lost (its line went away). It runs the
-// search, listens for the lost line itself and, for the console, watches for the keyboard to
-// come back; it tells its screen what to show at each step. Runs on the user-interface thread.
+// searching, connected to the keyboard on a port, lost (its line went away) or waiting (for a
+// first keyboard, as a station does between units). It runs the search, listens for the lost
+// line itself and, with recovery, watches for a keyboard while lost or waiting; it tells its
+// screen what to show at each step. Runs on the user-interface thread.
+//
+// The watch sleeps until the system says that a serial device came, went or changed
+// (TDeviceNotices), and then looks at once; a look every SafetyLookMs besides finds what no
+// notice told of (Wine tells of none of its mapped ports). Nothing of it runs while connected.
 class DeviceLink {
 public:
-    enum class State { Idle, Searching, Connected, Lost };
-    // After a lost line: watch for the keyboard (the console), or only say so (kxr-check,
-    // whose run then ends).
+    enum class State { Idle, Searching, Connected, Lost, Waiting };
+    // After a lost line: watch for the keyboard (the console, a station), or only say so (a
+    // single kxr-check run, which then ends).
     enum class Recovery { Watch, None };
-    // How often the watch looks at the port list while the link is lost.
-    static constexpr int WatchIntervalMs = 1000;
+    // How often the watch looks at the port list without being told of a change.
+    static constexpr int SafetyLookMs = 5000;
 
     // Takes the port's lost-line event for as long as it lives.
     DeviceLink(kxr::TAfComPort& comPort, DeviceExchange& exchange, LinkScreen& screen,
@@ -39,6 +45,14 @@ public:
     int CercaKxr();
     // The same search over COM `number` alone.
     int CercaKxrSu(int number);
+
+    // With recovery, from idle: waits for a keyboard. Every port there is probed at once, then
+    // each port that comes; the first that answers makes the link connected, and the screen is
+    // told as after a search (the console revealed, "KXR found on COMn"). Returns after the
+    // first look; the rest comes from the message loop while Current() is Waiting. Errors of
+    // the port list pass out of the first look; later ones reach the error box once each (the
+    // watch goes on).
+    void Wait();
 
     // The link's part in a search that asks several ports at once (DeviceBench), each port on
     // a link of its own, with one reply wait between the two steps. BeginProbe opens COM
@@ -58,16 +72,23 @@ private:
     int Finish(int found);
     void Connect(int number);
     void LineLost();
+    void StartWatching();
+    void StopWatching();
     void Look();
+    // The status while the watch waits: "KXR lost on COMn", or nothing before any keyboard.
+    std::string WaitingStatus() const;
 
     kxr::TAfComPort& comPort_;
     LinkScreen& screen_;
     std::unique_ptr<DeviceSearch> search_;
-    std::unique_ptr<LinkWatch> watch_;   // none without recovery
-    std::unique_ptr<kxr::TTimer> timer_; // the watch's
+    std::unique_ptr<LinkWatch> watch_;            // none without recovery
+    std::unique_ptr<kxr::TDeviceNotices> notices_; // the watch's
+    std::unique_ptr<kxr::TTimer> timer_;           // the watch's safety look
     State state_ = State::Idle;
     int number_ = 0;
     bool looking_ = false;
+    // A notice came while a look ran: look again once it is over.
+    bool again_ = false;
     // What the last look that failed threw, until a look succeeds.
     std::string lastFailure_;
 };

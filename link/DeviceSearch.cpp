@@ -89,9 +89,11 @@ bool DeviceSearch::OpenForProbe(int number, std::vector<std::string>* unopened) 
     // close comes here and not after a failed probe.
     comPort_.Close();
     comPort_.SetComNumber(static_cast<std::uint16_t>(number));
+    refused_ = false;
     try {
         comPort_.Open();
     } catch (const EAfComPortCoreError& e) {
+        refused_ = e.Why() == EAfComPortCoreError::Reason::AccessDenied;
         // Passed over in silence now; if no port answers, the user learns why this one could
         // not be tried, which may well be why the keyboard was not found.
         if (unopened)

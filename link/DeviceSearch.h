@@ -52,6 +52,8 @@ public:
     // "Testing COMn...", closes the port the previous probe left open and opens this one; false
     // when it could not be opened, and why goes to `unopened`, if given.
     bool OpenForProbe(int number, std::vector<std::string>* unopened);
+    // Whether the last OpenForProbe failed because this user may not open the port.
+    bool Refused() const { return refused_; }
     // Asks [Status?] on the port opened; false when it cannot be written.
     bool AskStatus();
     // After the reply wait: whether the port answered [Ready...].
@@ -70,4 +72,5 @@ private:
     DeviceExchange& exchange_;
     LinkScreen& screen_;
     std::vector<std::string> unopened_;
+    bool refused_ = false;
 };

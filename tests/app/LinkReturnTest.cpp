@@ -128,9 +128,10 @@ TEST_F(LinkReturn, APortThatWasSilentIsProbedAgainWhenItComesBack) {
     ports.AddPort(6, "");
     ASSERT_TRUE(ui.PumpUntil(
         [this] { return TimesOpened(6) == 1 && Status() == "KXR lost on COM3"; }, 4000));
+    const int reads = ports.ListReads();
     ports.Unlist(6);
-    // The watch's next look finds it gone.
-    ui.PumpFor(DeviceLink::WatchIntervalMs * 3 / 2);
+    // The watch is told, and its look finds it gone.
+    ASSERT_TRUE(ui.PumpUntil([&] { return ports.ListReads() > reads; }, 3000));
     EXPECT_EQ(TimesOpened(6), 1);
     ports.Reanswer(6, "[Ready]");
     ports.Relist(6);

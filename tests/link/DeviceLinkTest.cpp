@@ -297,7 +297,7 @@ TEST_F(DeviceLinkTest, ALostLineMakesTheLinkLostAndWithoutRecoveryNothingIsProbe
     EXPECT_FALSE(comPort.Active());
     // The keyboard comes back, but nothing looks for it: the run that owns this link ends.
     ports.AddPort(3, "[Ready]");
-    ui.PumpFor(2 * DeviceLink::WatchIntervalMs + 200);
+    ui.PumpFor(1000);
     EXPECT_EQ(ports.Opened().size(), opened);
     EXPECT_EQ(link.Current(), DeviceLink::State::Lost);
     EXPECT_EQ(screen.statuses.back(), "KXR lost on COM3");

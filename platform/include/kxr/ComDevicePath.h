@@ -19,4 +19,9 @@ std::optional<std::string> ComDevicePath(int number);
 // has no such advice.
 std::string AccessHint(const std::string& device);
 
+// What decides who may open `device` now (on Linux its node, owner, group, mode and access
+// list), as a value that changes whenever any of that changes; empty when the device is not
+// there, and always where the system has no such thing (Windows).
+std::string AccessState(const std::string& device);
+
 } // namespace kxr

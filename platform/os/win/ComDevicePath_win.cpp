@@ -15,4 +15,8 @@ std::string AccessHint(const std::string&) {
     return {}; // access to a COM port is not a matter of groups on Windows
 }
 
+std::string AccessState(const std::string&) {
+    return {}; // nor of rights that change after the port appeared
+}
+
 } // namespace kxr
