@@ -3,6 +3,7 @@
 #include "CheckWorld.h"
 #include "DeviceHolder.h"
 #include "JsonValue.h"
+#include "Picocom.h"
 
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,22 @@ TEST_F(CheckProgram, APortHeldByAnotherProgramIsNamedAndLeftAlone) {
         << run;
     sim.Gather(100ms);
     EXPECT_EQ(sim.Count("rx "), 0) << sim.Output();
+}
+
+TEST_F(CheckProgram, APortPicocomHoldsIsNamedAndLeftAlone) {
+    // picocom locks the line it opens (flock): the check passes it over and names it.
+    ChildProcess& sim = Sim(2);
+    Picocom picocom(SimDevice(2));
+    ASSERT_TRUE(picocom.WaitReady()) << picocom.Screen();
+    const Run run = Check({"Led+Al"});
+    EXPECT_EQ(run.status, 3) << run;
+    EXPECT_NE(run.err.find("COM2: " + SimDevice(2) + ": in use by picocom (pid " +
+                           std::to_string(picocom.Pid()) + ")"),
+              std::string::npos)
+        << run;
+    sim.Gather(100ms);
+    EXPECT_EQ(sim.Count("rx "), 0) << sim.Output();
+    EXPECT_EQ(picocom.WaitForExit(0ms), -1) << "picocom lost its line: " << picocom.Screen();
 }
 
 TEST_F(CheckProgram, APortTheUserMayNotOpenIsNamedWithWhatToDo) {

@@ -1,3 +1,4 @@
+#include "DeviceLock_linux.h"
 #include "DeviceUse_linux.h"
 #include "Paths_linux.h"
 #include "ProcessList_linux.h"
@@ -20,7 +21,11 @@ std::optional<EAfComPortCoreError> PortObstacle(int number) {
     struct stat st {};
     if (::stat(os::SystemPath(*device).c_str(), &st) != 0)
         return EAfComPortCoreError(opening + "no such device", Reason::NoSuchDevice, *device);
-    if (const std::optional<PortHolder> holder = HolderOf(*device))
+    // A program that holds it open, or that has locked it (which names it to any user).
+    std::optional<PortHolder> holder = HolderOf(*device);
+    if (!holder)
+        holder = LockHolderOf(*device);
+    if (holder)
         return EAfComPortCoreError(opening + "in use by " + HolderText(*holder), Reason::InUse,
                                    *device, holder);
     if (!MayOpen(*device))

@@ -2,6 +2,7 @@
 // of arrivals from the message loop, which is where the component's news must come from; it
 // also tells of the errors by which a line that went away shows.
 #include "ComPortDevice.h"
+#include "DeviceLock_linux.h"
 #include "DeviceUse_linux.h"
 #include "LineHangup_linux.h"
 
@@ -132,6 +133,17 @@ void ComPortDevice::Open(const std::string& path, const std::string& where, unsi
                            : error == QSerialPort::PermissionError   ? Reason::InUse
                                                                      : Reason::Other;
         throw EAfComPortCoreError(failed + reason, why, path);
+    }
+    // Ours alone for the programs that lock with flock (terminal programs such as picocom),
+    // which look neither at the lock files above nor at the exclusive mode (root passes that):
+    // and one of them that holds it already keeps it, as a program that holds it open does.
+    if (!LockDevice(static_cast<int>(s.port.handle()))) {
+        s.port.close();
+        s.port.clearError();
+        const std::optional<PortHolder> holder = LockHolderOf(path);
+        throw EAfComPortCoreError(
+            failed + "in use by " + (holder ? HolderText(*holder) : "another program"),
+            Reason::InUse, path, holder);
     }
     // A pseudo-terminal (and some adapters) has no modem lines: a refusal to raise DTR or RTS
     // is no reason to give up a line that carries data.
