@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -30,10 +31,8 @@ std::shared_ptr<void> Lock(const ScratchStore& scratch) { return scratch.HoldWri
 
 std::shared_ptr<void> MakeSqliteFileReadOnly(const ScratchStore& scratch) {
     const std::string path = scratch.Target().location;
-    if (!MakeReadOnly(path, true)) {
-        ADD_FAILURE() << "cannot make " << path << " read-only here";
-        return nullptr;
-    }
+    if (!MakeReadOnly(path, true))
+        return nullptr; // the test is skipped
     return std::shared_ptr<void>(new std::string(path), [](void* held) {
         auto* path = static_cast<std::string*>(held);
         MakeReadOnly(*path, false);
@@ -44,16 +43,32 @@ std::shared_ptr<void> MakeSqliteFileReadOnly(const ScratchStore& scratch) {
 #ifdef KXR_WITH_POSTGRES
 std::shared_ptr<void> StopServer(const ScratchStore&) {
     PgServer::Shared().Stop();
-    return std::shared_ptr<void>(nullptr, [](void*) { PgServer::Shared().Start(); });
+    return std::shared_ptr<void>(new int(0), [](void* held) {
+        delete static_cast<int*>(held);
+        PgServer::Shared().Start();
+    });
 }
 
 #endif
 
+// Whether a file made read-only is read-only for this program: not under Wine run as root,
+// where the attribute is the file's mode, which root writes through. There the case is left out.
+bool ReadOnlyHolds() {
+    TempFolder folder("kxr-read-only");
+    const std::string path = folder.Path() + "/probe";
+    std::ofstream(NativePath(path)) << "probe";
+    const bool holds = MakeReadOnly(path, true);
+    MakeReadOnly(path, false);
+    return holds;
+}
+
 std::vector<Away> AwayCases() {
     std::vector<Away> cases = {
         {"SqliteFileLocked", Engine::Sqlite, Lock, {"is locked by another program"}},
-        {"SqliteFileReadOnly", Engine::Sqlite, MakeSqliteFileReadOnly, {"cannot be written", "cannot be opened"}},
     };
+    if (ReadOnlyHolds())
+        cases.push_back({"SqliteFileReadOnly", Engine::Sqlite, MakeSqliteFileReadOnly,
+                         {"cannot be written", "cannot be opened"}});
 #ifdef KXR_WITH_POSTGRES
     cases.push_back({"PostgresServerStopped", Engine::Postgres, StopServer,
                      {"lost the connection", "cannot be reached", "cannot take the unit now"}});
@@ -92,7 +107,7 @@ TEST_P(StoreAway, EveryUnitArrivesOnceInOrder) {
             EXPECT_TRUE(keeper.Keep(units[i]).stored) << i;
         {
             const auto held = away.takeAway(scratch);
-            ASSERT_TRUE(held || away.engine == Engine::Postgres);
+            ASSERT_TRUE(held);
             for (int i = 3; i < 6; ++i) {
                 const auto kept = keeper.Keep(units[i]);
                 EXPECT_FALSE(kept.stored) << i;
