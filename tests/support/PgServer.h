@@ -11,7 +11,9 @@
 // (SIGQUIT when the program goes, however it goes); the folder goes with the object.
 class PgServer {
 public:
-    PgServer();
+    // `durable`: the server syncs its writes as a production server does (for a benchmark);
+    // a test's server does not (fsync=off), which only a crash of the machine would show.
+    explicit PgServer(bool durable = false);
     ~PgServer();
     PgServer(const PgServer&) = delete;
     PgServer& operator=(const PgServer&) = delete;
@@ -36,6 +38,7 @@ public:
 private:
     std::string folder_;
     std::string passFile_;
+    bool durable_;
     pid_t pid_ = -1;
     int databases_ = 0;
 };

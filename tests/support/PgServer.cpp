@@ -96,7 +96,7 @@ std::string ReadFile(const std::string& path) {
 
 } // namespace
 
-PgServer::PgServer() {
+PgServer::PgServer(bool durable) : durable_(durable) {
     char pattern[] = "/tmp/kxr-pg-XXXXXX";
     if (!::mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
@@ -146,7 +146,8 @@ void PgServer::Start() {
         return;
     // SIGQUIT, the immediate shutdown, when the test program ends without stopping it.
     pid_ = Spawn({KXR_PG_BIN_DIR "/postgres", "-D", folder_ + "/data", "-k", folder_, "-c",
-                  "listen_addresses=", "-c", "fsync=off", "-c", "max_connections=40"},
+                  "listen_addresses=", "-c", durable_ ? "fsync=on" : "fsync=off", "-c",
+                  "max_connections=40"},
                  folder_ + "/server.log", SIGQUIT);
     const std::string conninfo = "host=" + folder_ + " dbname=postgres user=kxr connect_timeout=2";
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
