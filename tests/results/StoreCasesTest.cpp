@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class StoreCases : public ::testing::TestWithParam<Engine> {
@@ -199,3 +201,47 @@ TEST(YieldText, ATableALinePerStationAndDay) {
 }
 
 } // namespace
+
+#ifdef KXR_WITH_POSTGRES
+namespace {
+
+// The password never comes from the command line: a URI that carries one is refused, and says
+// where the password goes; the one libpq reads from PGPASSFILE is what the server gets.
+TEST(PostgresPassword, AUriWithAPasswordIsRefused) {
+    for (const std::string uri : {"postgresql://kxr:secret@localhost/kxr",
+                                  "postgres://kxr:s%40cret@%2Ftmp/kxr",
+                                  "postgresql://kxr@localhost/kxr?password=secret"}) {
+        try {
+            ResultsStore::Open(ResultsTarget::Parse(uri));
+            ADD_FAILURE() << uri << " was taken";
+        } catch (const ResultsError& e) {
+            EXPECT_EQ(e.WhatKind(), ResultsError::Kind::Refused);
+            const std::string what = e.what();
+            EXPECT_NE(what.find("carries a password"), std::string::npos) << what;
+            EXPECT_NE(what.find("~/.pgpass"), std::string::npos) << what;
+            EXPECT_NE(what.find("PGPASSWORD"), std::string::npos) << what;
+            EXPECT_EQ(what.find("secret"), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(PostgresPassword, ThePasswordComesFromLibpqsOwnPlaces) {
+    ScratchStore scratch(Engine::Postgres);
+    const std::string passFile = std::getenv("PGPASSFILE");
+    ::unsetenv("PGPASSFILE");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", scratch.Folder().c_str(), 1); // no ~/.pgpass there
+    std::string reason;
+    try {
+        scratch.Open()->Prepare();
+    } catch (const ResultsError& e) {
+        reason = e.what();
+    }
+    ::setenv("PGPASSFILE", passFile.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    EXPECT_NE(reason.find("password"), std::string::npos) << reason;
+    EXPECT_NO_THROW(scratch.Open()->Prepare());
+}
+
+} // namespace
+#endif
