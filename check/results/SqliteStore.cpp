@@ -159,8 +159,6 @@ private:
             Fail(rc);
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, settings_.waitMs);
-        if (write && sqlite3_db_readonly(db_, "main") == 1)
-            throw Error(ResultsError::Kind::Away, "cannot be written: it is read-only");
         const auto journal = Query("PRAGMA journal_mode = WAL", {});
         if (journal.empty() || !journal[0][0] || *journal[0][0] != "wal")
             throw Error(ResultsError::Kind::Away,
