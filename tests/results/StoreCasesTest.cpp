@@ -245,3 +245,23 @@ TEST(PostgresPassword, ThePasswordComesFromLibpqsOwnPlaces) {
 
 } // namespace
 #endif
+
+#ifndef KXR_WITH_POSTGRES
+namespace {
+
+// The Windows build has no libpq: a server's URI is refused, and the message says what to do.
+TEST(PostgresWithoutClient, AServersUriIsRefusedWithWhatToDo) {
+    try {
+        ResultsStore::Open(ResultsTarget::Parse("postgresql://kxr@line1/kxr"));
+        FAIL() << "a server's URI was taken without a client";
+    } catch (const ResultsError& e) {
+        EXPECT_EQ(e.WhatKind(), ResultsError::Kind::Refused);
+        EXPECT_EQ(std::string(e.what()),
+                  "this kxr-check.exe has no PostgreSQL client, so it cannot use the results "
+                  "server postgresql://kxr@line1/kxr: keep the results in a SQLite file "
+                  "(--results FILE), or run the station on Linux");
+    }
+}
+
+} // namespace
+#endif
