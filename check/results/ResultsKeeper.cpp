@@ -31,8 +31,15 @@ ResultsKeeper::Drained ResultsKeeper::Drain() {
     }
     // All of them are in the store: a power loss before the spool is emptied sends them again,
     // and the store takes each once.
-    if (!spool_.Empty())
-        spool_.Clear();
+    if (!spool_.Empty()) {
+        try {
+            spool_.Clear();
+        } catch (const SpoolError&) {
+            // They are stored; the spool is emptied at the next try, and this program sends
+            // none of them again meanwhile. The unit being kept is not held up by it.
+            return drained;
+        }
+    }
     storedAhead_ = 0;
     return drained;
 }
