@@ -114,4 +114,18 @@ TEST_F(ConsoleUnderWine, FindsTheEmulatorAndEveryControlReachesIt) {
     EXPECT_EQ(sim_->Count("rx ") - first, 5) << sim_->Output();
 }
 
+TEST_F(ConsoleUnderWine, AKeyboardPluggedBackIsFoundByTheLookEveryFewSeconds) {
+    // Wine tells of none of the ports it maps: the emulator ended and started again on the same
+    // port is found by the console's look every 5 s, and the console works with it again.
+    ASSERT_TRUE(ClickUntilReceived(CommandRow(14), "[Led+13]")) << sim_->Output();
+    sim_->Terminate();
+    sim_ = std::make_unique<ChildProcess>(
+        E2eEnvironment::SimBinary(), std::vector<std::string>{"--com", com_},
+        ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime_}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
+    ASSERT_TRUE(sim_->WaitForOutput("keyboard on COM" + com_, 10s)) << sim_->Output();
+    // The look every 5 s, its probe and a margin for a loaded machine.
+    ASSERT_TRUE(sim_->WaitForOutput("tx [Ready]", 12s)) << sim_->Output();
+    EXPECT_TRUE(ClickUntilReceived(CommandRow(14), "[Led+13]")) << sim_->Output();
+}
+
 } // namespace
