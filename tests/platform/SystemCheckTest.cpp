@@ -3,6 +3,7 @@
 #include "BrlttyRules_linux.h"
 #include "Confinement_linux.h"
 #include "FakeSystem.h"
+#include "LatencyTimer_linux.h"
 #include "LinksFolder.h"
 #include "PortMap_linux.h"
 #include "UdevDatabase_linux.h"
@@ -87,6 +88,55 @@ TEST_F(SystemCheck, AccessFailsForAUserWhoJoinedTheGroupAfterLoggingIn) {
 TEST_F(SystemCheck, AccessIsNotToldForADeviceThatWentAway) {
     Ports({"/dev/ttyACM5"});
     EXPECT_TRUE(About("access").empty());
+}
+
+// ---- latency ----
+
+TEST_F(SystemCheck, AnFtdiAdapterAtTheDefaultLatencyFailsWithTheRuleThatSetsOneMs) {
+    system.UsbSerial("ttyUSB0", {"1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A50"},
+                     "188:0");
+    system.File("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/latency_timer", "16\n");
+    system.Device("/dev/ttyUSB0", 0660);
+    Ports({"/dev/ttyUSB0"});
+    const SystemFinding finding = One("latency");
+    EXPECT_FALSE(finding.ok);
+    EXPECT_EQ(finding.text, "COM1 /dev/ttyUSB0: FTDI adapter, latency timer 16 ms (the driver's "
+                            "default): every reply reaches the console up to 16 ms late");
+    EXPECT_NE(finding.fix.find("echo 'ACTION==\"add\", SUBSYSTEM==\"usb-serial\", "
+                               "DRIVER==\"ftdi_sio\", ATTR{latency_timer}=\"1\"' | sudo tee "
+                               "/etc/udev/rules.d/70-kxr-ftdi-latency.rules"),
+              std::string::npos)
+        << finding.fix;
+    EXPECT_NE(finding.fix.find("echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer"),
+              std::string::npos)
+        << finding.fix;
+}
+
+TEST_F(SystemCheck, APortWithoutALatencyTimerHasNoLatencyFinding) {
+    Keyboard(); // cdc_acm: no timer
+    EXPECT_TRUE(About("latency").empty());
+}
+
+TEST(LatencyFinding, UpToOneMsPassesAndMoreDelaysEveryReply) {
+    const struct {
+        int ms;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {1, true, "COM3 /dev/ttyUSB1: FTDI adapter, latency timer 1 ms"},
+        {0, true, "COM3 /dev/ttyUSB1: FTDI adapter, latency timer 0 ms"},
+        {2, false, "COM3 /dev/ttyUSB1: FTDI adapter, latency timer 2 ms: every reply reaches the "
+                   "console up to 2 ms late"},
+        {16, false, "COM3 /dev/ttyUSB1: FTDI adapter, latency timer 16 ms (the driver's default): "
+                    "every reply reaches the console up to 16 ms late"},
+    };
+    for (const auto& c : cases) {
+        const SystemFinding finding = LatencyFinding("COM3 /dev/ttyUSB1", "/dev/ttyUSB1", c.ms);
+        EXPECT_EQ(finding.topic, "latency");
+        EXPECT_EQ(finding.ok, c.ok) << c.ms;
+        EXPECT_EQ(finding.text, c.text);
+        EXPECT_EQ(finding.fix.empty(), c.ok) << c.ms;
+    }
 }
 
 // ---- ModemManager ----

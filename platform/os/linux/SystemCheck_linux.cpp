@@ -4,6 +4,7 @@
 #include "BrlttyRules_linux.h"
 #include "Confinement_linux.h"
 #include "GroupAccess_linux.h"
+#include "LatencyTimer_linux.h"
 #include "PortMap_linux.h"
 #include "ProcessList_linux.h"
 #include "SerialServices_linux.h"
@@ -76,6 +77,13 @@ void CheckModemManager(const Devices& devices, std::vector<SystemFinding>& findi
     if (!usb)
         findings.push_back(
             {topic, true, Running(*pid) + "; no USB serial port to keep it from", {}});
+}
+
+void CheckLatency(const Devices& devices, std::vector<SystemFinding>& findings) {
+    for (const auto& [number, device] : devices) {
+        if (const std::optional<int> ms = LatencyTimerMs(device))
+            findings.push_back(LatencyFinding(Port(number, device), device, *ms));
+    }
 }
 
 void CheckBrltty(std::vector<SystemFinding>& findings) {
@@ -198,6 +206,7 @@ std::vector<SystemFinding> CheckSerialSystem(const std::vector<int>& numbers) {
     std::vector<SystemFinding> findings;
     CheckAccess(devices, findings);
     CheckModemManager(devices, findings);
+    CheckLatency(devices, findings);
     CheckBrltty(findings);
     CheckConfinement(findings);
     CheckLinksFolder(findings);
