@@ -1,5 +1,5 @@
-// kxr-check --doctor on Windows, under Wine: no system checks, each port with whether it opens
-// now, and the keyboard's search. The ports are those that ./dev test-windows maps (KXR_FREE_COM
+// kxr-check --doctor on Windows, under Wine: the COM numbers Windows gave USB devices (Wine's
+// registry has none), each port with whether it opens now, and the keyboard's search. The ports are those that ./dev test-windows maps (KXR_FREE_COM
 // always opens; KXR_UNMAPPED_COM leads nowhere); no keyboard answers on them.
 #include "Doctor.h"
 #include "DoctorReport.h"
@@ -32,11 +32,13 @@ TEST(DoctorUnderWine, APortThatOpensIsFreeAndTheKeyboardIsMissed) {
     const DoctorResult result = RunOn(*free);
     const std::string com = "COM" + std::to_string(*free);
     EXPECT_EQ(DoctorReport::Text(result),
-              "ok    " + com +
+              "ok    COM numbers: no USB device has been given more than 4 COM numbers\n"
+              "ok    " +
+                  com +
                   ": free\n"
                   "FAIL  keyboard: none answered\n"
                   "      fix: plug it in; the lines above tell what keeps a port from it\n"
-                  "\n2 checks, 1 problem.\n");
+                  "\n3 checks, 1 problem.\n");
     ASSERT_EQ(result.ports.size(), 1u);
     EXPECT_TRUE(result.ports[0].free);
     EXPECT_EQ(result.ports[0].holder, std::nullopt);
@@ -49,11 +51,13 @@ TEST(DoctorUnderWine, APortThatLeadsNowhereFailsWithWhatToDo) {
     if (!unmapped)
         GTEST_SKIP() << "KXR_UNMAPPED_COM is not set: ./dev test-windows leaves that port out";
     const DoctorResult result = RunOn(*unmapped);
-    ASSERT_EQ(result.findings.size(), 2u);
-    EXPECT_EQ(result.findings[0].topic, "COM" + std::to_string(*unmapped));
-    EXPECT_FALSE(result.findings[0].ok);
-    EXPECT_EQ(result.findings[0].text, "no such device");
-    EXPECT_EQ(result.findings[0].fix, "nothing answers to it now: plug the device in");
+    ASSERT_EQ(result.findings.size(), 3u);
+    EXPECT_EQ(result.findings[0].topic, "COM numbers");
+    EXPECT_TRUE(result.findings[0].ok);
+    EXPECT_EQ(result.findings[1].topic, "COM" + std::to_string(*unmapped));
+    EXPECT_FALSE(result.findings[1].ok);
+    EXPECT_EQ(result.findings[1].text, "no such device");
+    EXPECT_EQ(result.findings[1].fix, "nothing answers to it now: plug the device in");
     EXPECT_FALSE(result.ports[0].free);
 }
 

@@ -18,8 +18,8 @@ struct SystemFinding {
 
 // The machine's side of the serial ports whose COM numbers are given: one finding for each
 // thing looked at, in a fixed order. On Linux: the user's access to each port's device and its
-// group, ModemManager, brltty, confinement in a snap or a flatpak, the port links folder. On
-// Windows none of these exist: no finding.
+// group, ModemManager, the latency timer of each FTDI adapter, brltty, confinement in a snap or a
+// flatpak, the port links folder. On Windows: a USB device that got many COM numbers.
 std::vector<SystemFinding> CheckSerialSystem(const std::vector<int>& numbers);
 
 // A rule that readies the machine for a keyboard: where it goes and how to install it.
