@@ -32,4 +32,24 @@ TEST(HardwareId, TheUsbVendorAndProductInLowerCase) {
     }
 }
 
+TEST(HardwareId, TheSerialNumberInAnInstanceId) {
+    const struct {
+        const char* instance;
+        const char* serial;
+    } cases[] = {
+        {"USB\\VID_1234&PID_ABCD\\0042", "0042"},
+        {"USB\\VID_1234&PID_ABCD\\A50285BI", "A50285BI"},
+        // Windows makes up an id for a device without a serial number.
+        {"USB\\VID_1234&PID_ABCD\\5&2C1A3B&0&1", ""},
+        // One interface of a composite device: the serial number is its parent's.
+        {"USB\\VID_1234&PID_ABCD&MI_00\\6&1A2B3C&0&0000", ""},
+        {"FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000", "A50285BI"},
+        {"FTDIBUS\\VID_0403+PID_6001+A\\0000", ""},
+        {"USB\\VID_1234&PID_ABCD", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HardwareId::SerialNumberOf(c.instance), c.serial) << c.instance;
+}
+
 } // namespace

@@ -34,4 +34,22 @@ HardwareId HardwareId::Parse(std::string_view id) {
     return parsed;
 }
 
+std::string HardwareId::SerialNumberOf(std::string_view instanceId) {
+    const std::size_t first = instanceId.find('\\');
+    const std::size_t last = instanceId.rfind('\\');
+    if (first == std::string_view::npos || last == first)
+        return {};
+    const std::string_view device = instanceId.substr(first + 1, last - first - 1);
+    const std::string_view instance = instanceId.substr(last + 1);
+    // FTDI: VID_0403+PID_6001+<serial><port letter>.
+    const std::size_t plus = device.rfind('+');
+    if (plus != std::string_view::npos && device.find('+') != plus) {
+        const std::string_view serial = device.substr(plus + 1);
+        return serial.size() > 1 ? std::string(serial.substr(0, serial.size() - 1)) : std::string();
+    }
+    if (instance.empty() || instance.find('&') != std::string_view::npos)
+        return {};
+    return std::string(instance);
+}
+
 } // namespace kxr

@@ -8,6 +8,7 @@
 // clang-format off
 #include <windows.h>
 #include <setupapi.h>
+#include <cfgmgr32.h>
 // clang-format on
 
 namespace kxr {
@@ -49,6 +50,22 @@ std::string PortName(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     return read == ERROR_SUCCESS && type == REG_SZ ? name : std::string();
 }
 
+// The instance id of `device`, or of its parent where it is one interface of a composite USB
+// device (its id then names the interface, and the serial number is the parent's); empty when
+// it cannot be read.
+std::string SerialNumberOf(DEVINST device) {
+    char id[MAX_DEVICE_ID_LEN + 1] = {};
+    if (CM_Get_Device_IDA(device, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS)
+        return {};
+    std::string instance = id;
+    DEVINST parent = 0;
+    if (instance.find("&MI_") != std::string::npos &&
+        CM_Get_Parent(&parent, device, 0) == CR_SUCCESS &&
+        CM_Get_Device_IDA(parent, id, MAX_DEVICE_ID_LEN, 0) == CR_SUCCESS)
+        instance = id;
+    return HardwareId::SerialNumberOf(instance);
+}
+
 } // namespace
 
 PortDevice DescribePort(int number, const std::string&) {
@@ -71,6 +88,9 @@ PortDevice DescribePort(int number, const std::string&) {
         const HardwareId usb = HardwareId::Parse(port.hardwareId);
         port.vendorId = usb.vendorId;
         port.productId = usb.productId;
+        // What tells two keyboards of one model apart when one comes back on another number.
+        if (port.Usb())
+            port.serialNumber = SerialNumberOf(device.DevInst);
         break;
     }
     SetupDiDestroyDeviceInfoList(devices);
