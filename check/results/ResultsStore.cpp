@@ -39,8 +39,16 @@ template <typename Work> auto ResultsStore::InWrite(Work work) {
 }
 
 template <typename Work> auto ResultsStore::InRead(Work work) {
-    if (!schemaChecked_)
-        Prepare();
+    if (!schemaChecked_) {
+        // Reading needs no write: a store of the current version is read as it is (a copy on a
+        // read-only disk too); an older one is brought up first.
+        const int version = StoredSchemaVersion();
+        if (version > CurrentSchemaVersion)
+            throw NewerSchema(version);
+        if (version < CurrentSchemaVersion)
+            Prepare();
+        schemaChecked_ = true;
+    }
     BeginRead();
     try {
         auto result = work();
@@ -72,6 +80,14 @@ std::string Text(const std::optional<std::string>& text) { return text.value_or(
 
 } // namespace
 
+ResultsError ResultsStore::NewerSchema(int version) const {
+    return ResultsError(ResultsError::Kind::Refused,
+                        Describe() + " has schema version " + std::to_string(version) +
+                            ", newer than this kxr-check knows (" +
+                            std::to_string(CurrentSchemaVersion) +
+                            "): use the kxr-check that wrote it, or a newer one");
+}
+
 int ResultsStore::UpgradeInTransaction(int version) {
     const auto stored = [&]() -> int {
         if (!HasTable("kxr_schema"))
@@ -84,11 +100,7 @@ int ResultsStore::UpgradeInTransaction(int version) {
     };
     const auto newer = [&](int have) {
         if (have > CurrentSchemaVersion)
-            throw ResultsError(ResultsError::Kind::Refused,
-                               Describe() + " has schema version " + std::to_string(have) +
-                                   ", newer than this kxr-check knows (" +
-                                   std::to_string(CurrentSchemaVersion) +
-                                   "): use the kxr-check that wrote it, or a newer one");
+            throw NewerSchema(have);
     };
     int have = stored();
     newer(have);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResultsError.h"
 #include "ResultsTarget.h"
 #include "UnitRecord.h"
 
@@ -138,6 +139,7 @@ protected:
     virtual void Forget() noexcept = 0;
 
 private:
+    ResultsError NewerSchema(int version) const;
     // Inside a write transaction: the version, after bringing it to `version` when older.
     int UpgradeInTransaction(int version);
     // Runs `work` in a write transaction: rolled back (and the connection given up after a

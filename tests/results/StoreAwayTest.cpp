@@ -179,4 +179,22 @@ TEST(StoreAwayOrder, TextsTheEngineWouldRefuseAreKeptWithMarkers) {
     }
 }
 
+// --yield reads a file that cannot be written (a copy on a read-only disk): reading takes no
+// write lock and changes nothing. (Under Wine run as root no file is read-only: nothing to show.)
+TEST(StoreReadOnly, YieldAndHistoryReadAFileThatCannotBeWritten) {
+    if (!ReadOnlyHolds())
+        return;
+    ScratchStore scratch(Engine::Sqlite);
+    const UnitRecord unit = MakeUnit("A0001", "L1", "2026-12-16 10:01", "fail", 3, {2});
+    ASSERT_TRUE(scratch.Open()->Put(unit));
+    const auto held = MakeSqliteFileReadOnly(scratch);
+    ASSERT_TRUE(held);
+    auto store = scratch.Open();
+    const auto yield = store->Yield({});
+    ASSERT_EQ(yield.size(), 1u);
+    EXPECT_EQ(yield[0].units, 1);
+    EXPECT_EQ(store->History("A0001", At("2026-12-16 10:02")).testedBefore, 1);
+    EXPECT_EQ(store->FindUnit(unit.unitId), unit);
+}
+
 } // namespace
