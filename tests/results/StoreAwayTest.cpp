@@ -197,4 +197,18 @@ TEST(StoreReadOnly, YieldAndHistoryReadAFileThatCannotBeWritten) {
     EXPECT_EQ(store->FindUnit(unit.unitId), unit);
 }
 
+// --yield on a file that is not there (a name mistyped) says so, and makes no file.
+TEST(StoreReadOnly, ReadingAFileThatIsNotThereMakesNone) {
+    TempFolder folder("kxr-results");
+    const std::string path = folder.Path() + "/mistyped.sqlite";
+    auto store = ResultsStore::Open(ResultsTarget::Parse(path));
+    try {
+        store->Yield({});
+        FAIL() << "a yield of nothing";
+    } catch (const ResultsError& e) {
+        EXPECT_EQ(std::string(e.what()), "the results file " + path + " does not exist");
+    }
+    EXPECT_FALSE(std::filesystem::exists(NativePath(path)));
+}
+
 } // namespace
