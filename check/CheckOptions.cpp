@@ -64,7 +64,8 @@ std::pair<std::string, std::string> Pair(const std::string& option, const std::s
 
 bool TakesValue(const std::string& option) {
     static const std::vector<std::string> withValue = {
-        "--port", "--key", "--wait", "--expect", "--reply", "--record", "--transcript"};
+        "--port",   "--key",   "--wait",   "--expect", "--reply", "--record",
+        "--transcript", "--plan", "--answers"};
     return std::find(withValue.begin(), withValue.end(), option) != withValue.end();
 }
 
@@ -87,6 +88,7 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
     std::vector<std::string> commands;
     std::vector<std::pair<std::string, std::string>> replies; // command as given, reply
     bool optionsEnd = false;
+    bool waitGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
@@ -134,6 +136,7 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             options.key = Key(*value);
         } else if (name == "--wait") {
             options.waitMs = Number(name, *value, 1, MaxWaitMs);
+            waitGiven = true;
         } else if (name == "--record") {
             if (value->empty())
                 throw std::invalid_argument("--record needs a file name");
@@ -142,6 +145,15 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             if (value->empty())
                 throw std::invalid_argument("--transcript needs a file name");
             options.transcript = *value;
+        } else if (name == "--plan") {
+            if (value->empty())
+                throw std::invalid_argument("--plan needs a file name");
+            options.plan = *value;
+        } else if (name == "--answers") {
+            if (*value != "yes" && *value != "no")
+                throw std::invalid_argument("--answers takes yes or no, not '" +
+                                            ArgumentText(*value) + "'");
+            options.answers = *value == "yes";
         } else if (name == "--expect") {
             auto [field, expected] = Pair(name, *value, "FIELD=VALUE");
             const auto& fields = FieldNames();
@@ -157,9 +169,14 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
     }
 
     if (options.doctor && (!commands.empty() || !replies.empty() || !options.expectations.empty() ||
-                           !options.record.empty() || options.all || !options.transcript.empty()))
+                           !options.record.empty() || options.all || !options.transcript.empty() ||
+                           !options.plan.empty() || !options.junit.empty() || options.answers))
         throw std::invalid_argument("--doctor sends no command and checks nothing of the "
                                     "keyboard's: it takes only --port, --json and --quiet");
+    if (!options.plan.empty() && (!commands.empty() || !replies.empty() ||
+                                  !options.expectations.empty() || waitGiven))
+        throw std::invalid_argument("--plan takes no COMMAND, --expect, --reply or --wait: the "
+                                    "plan gives its steps and what they expect");
     if (options.all && options.port)
         throw std::invalid_argument("--all checks the keyboards on every port: it takes no --port");
 
@@ -188,11 +205,17 @@ std::string CheckOptions::Usage() {
         return std::to_string(min) + "-" + std::to_string(max);
     };
     return "Usage: kxr-check [options] [COMMAND...]\n"
+           "       kxr-check [options] --plan FILE\n"
            "Finds the KXR keyboard on the serial ports as the test console does, reads its\n"
            "model, firmware, date and serial number, sends each COMMAND (Led+Al, [Buzzer-],\n"
-           "Led/#...) and reports what came back.\n"
+           "Led/#...) or runs the steps of a test plan, and reports what came back.\n"
            "\n"
            "Options:\n"
+           "  --plan FILE            run the test plan in FILE (TOML): the identity it\n"
+           "                         expects and its steps, each with its verdict (no\n"
+           "                         COMMAND, --expect, --reply or --wait beside it)\n"
+           "  --answers yes|no       answer every confirm step of the plan so; without it a\n"
+           "                         person answers each on the terminal, one key (y or n)\n"
            "  --port N               probe only COM N (" +
            range(kxr::FirstComNumber, kxr::LastComNumber) +
            ") instead of searching\n"

@@ -27,6 +27,9 @@ struct CheckOptions {
     int waitMs = DefaultWaitMs;
     bool quiet = false;
     bool json = false;
+    std::string plan;                // --plan: the test plan file, or none
+    std::optional<bool> answers;     // --answers yes|no: every confirm step answered so
+    std::string junit;               // --junit: JUnit XML file, or none
     std::string record;              // CSV file, or none
     std::string transcript;          // the run's traffic as text, or none
     std::vector<std::string> frames; // the commands, as they go on the line, in order

@@ -3,6 +3,7 @@
 #include "CheckResult.h"
 #include "JsonWriter.h"
 #include "LinkStatus.h"
+#include "ReportTime.h"
 #include "ShownText.h"
 
 #include <vector>
@@ -16,20 +17,111 @@ std::string FailedLine(const CheckResult::Check& check) {
         came = "got \"" + ShownText(*check.actual) + "\"";
     else
         came = command && check.commandIndex < 0 ? "not sent" : "got no reply";
-    return "Check failed: " + (command ? ShownText(check.frame) : check.field) + " expected \"" +
-           ShownText(check.expected) + "\", " + came + "\n";
+    // A pattern is the plan's text (UTF-8), the keyboard's bytes are not.
+    const std::string expected = check.pattern ? "to match \"" + ArgumentText(check.expected)
+                                               : "\"" + ShownText(check.expected);
+    return "Check failed: " + (command ? ShownText(check.frame) : check.field) + " expected " +
+           expected + "\", " + came + "\n";
 }
 
-std::string CommandLine(const CheckResult::Command& command, int waitMs) {
+// What came for a command, as its line shows it: "[Led+Al] -> [Ok]".
+std::string Exchanged(const CheckResult::Command& command, int waitMs) {
     std::string line = ShownText(command.frame) + " -> ";
     if (command.complete)
-        return line + ShownText(command.reply) + "\n";
+        return line + ShownText(command.reply);
     if (!command.reply.empty())
         line += ShownText(command.reply) + " ";
     if (command.lost)
-        return line + "(line lost)\n";
+        return line + "(line lost)";
+    // The run's judgement says how long it waited; a result put together by hand may lack it.
+    if (!command.why.empty())
+        return line + "(" + command.why + ")";
     return line + (command.reply.empty() ? "(no reply" : "(no complete reply") + " within " +
-           std::to_string(waitMs) + " ms)\n";
+           std::to_string(waitMs) + " ms)";
+}
+
+// A step's name in a report: the plan's text, or the command as the keyboard's bytes show.
+std::string StepName(const CheckResult::Command& step) {
+    return step.name.empty() ? ShownText(step.frame) : ArgumentText(step.name);
+}
+
+const char* VerdictWord(CheckResult::Verdict verdict) {
+    switch (verdict) {
+    case CheckResult::Verdict::Pass:
+        return "pass";
+    case CheckResult::Verdict::Fail:
+        return "fail";
+    case CheckResult::Verdict::Error:
+        return "error";
+    case CheckResult::Verdict::Skipped:
+        return "skipped";
+    }
+    return "error";
+}
+
+// A step's line in a plan's report: its verdict, name, command and reply, time, and what failed.
+std::string StepLine(const CheckResult::Command& step, int waitMs) {
+    std::string verdict = VerdictWord(step.verdict);
+    if (step.verdict == CheckResult::Verdict::Fail)
+        verdict = "FAIL";
+    verdict.resize(8, ' ');
+    std::string line = verdict + StepName(step);
+    if (step.verdict == CheckResult::Verdict::Skipped)
+        return line + "\n";
+    line += ": " + (step.written ? Exchanged(step, waitMs) : ShownText(step.frame) + " (not sent)");
+    std::string details = std::to_string(step.ms) + " ms";
+    if (step.attempts > 1)
+        details += ", " + std::to_string(step.attempts) + " tries";
+    if (step.value) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", *step.value);
+        details += std::string(", value ") + number;
+    }
+    if (step.answer)
+        details += *step.answer ? ", answered yes" : ", answered no";
+    line += " (" + details + ")";
+    // An incomplete reply's line says already why it failed.
+    if (!step.why.empty() && step.verdict != CheckResult::Verdict::Pass && step.complete)
+        line += ": " + step.why;
+    return line + "\n";
+}
+
+// The unit's verdict, under its steps.
+std::string OutcomeLine(const CheckResult& result) {
+    int counts[4] = {};
+    for (const CheckResult::Command& step : result.commands)
+        ++counts[static_cast<int>(step.verdict)];
+    int failedChecks = 0;
+    for (const CheckResult::Check& check : result.checks)
+        failedChecks += check.ok ? 0 : 1;
+    std::string line = "Result: ";
+    switch (result.ExitStatus()) {
+    case CheckResult::Passed:
+        line += "pass";
+        break;
+    case CheckResult::Lost:
+        line += "LOST";
+        break;
+    default:
+        line += "FAIL";
+        break;
+    }
+    std::string parts;
+    const auto add = [&parts](int n, const std::string& what) {
+        if (n > 0)
+            parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    };
+    add(counts[0], counts[0] == 1 ? "step passed" : "steps passed");
+    add(counts[1], "failed");
+    add(counts[2], counts[2] == 1 ? "error" : "errors");
+    add(counts[3], "skipped");
+    add(failedChecks, failedChecks == 1 ? "identity check failed" : "identity checks failed");
+    if (!parts.empty())
+        line += " (" + parts + ")";
+    const std::string first = result.FailedStep();
+    if (!first.empty())
+        line += "; first: " + first;
+    return line + "\n";
 }
 
 std::string WithNewlines(std::string text) {
@@ -65,6 +157,8 @@ std::string CheckReport::Text(const CheckResult& result) {
     };
 
     std::string text = LinkStatus::Found(result.port) + "\n";
+    if (!result.plan.empty())
+        text += "Plan: " + ArgumentText(result.plan) + "\n";
     for (int f = 0; f < CheckResult::FieldCount; ++f) {
         const auto field = static_cast<CheckResult::Field>(f);
         const CheckResult::Identity& identity = result.identity[f];
@@ -76,8 +170,17 @@ std::string CheckReport::Text(const CheckResult& result) {
             return check.field == CheckResult::FieldName(field);
         });
     }
+    if (!result.plan.empty()) {
+        for (const CheckResult::Command& step : result.commands)
+            text += StepLine(step, result.waitMs);
+        text += tell([](const CheckResult::Check&) { return true; });
+        return text + OutcomeLine(result);
+    }
     for (std::size_t i = 0; i < result.commands.size(); ++i) {
-        text += CommandLine(result.commands[i], result.waitMs);
+        // The command line's report tells the commands that went out.
+        if (!result.commands[i].written)
+            continue;
+        text += Exchanged(result.commands[i], result.waitMs) + "\n";
         text += tell([&](const CheckResult::Check& check) {
             return check.commandIndex == static_cast<int>(i);
         });
@@ -94,6 +197,11 @@ std::string CheckReport::Json(const CheckResult& result) {
 
 void CheckReport::Json(JsonWriter& json, const CheckResult& result) {
     json.BeginObject();
+    json.Key("plan");
+    if (result.plan.empty())
+        json.Null();
+    else
+        json.String(result.plan);
     json.Key("port");
     if (result.Found())
         json.String("COM" + std::to_string(result.port));
@@ -103,8 +211,52 @@ void CheckReport::Json(JsonWriter& json, const CheckResult& result) {
         json.Key(CheckResult::FieldName(CheckResult::Field(f)));
         OptionalString(json, result.identity[f].shown);
     }
+    for (const char* name : {"started", "ended"}) {
+        const std::string time =
+            IsoLocalTime(name[0] == 's' ? result.started : result.ended);
+        json.Key(name);
+        if (time.empty())
+            json.Null();
+        else
+            json.String(time);
+    }
+    json.Key("outcome").String(result.ResultWord());
+    json.Key("steps").BeginArray();
+    for (const CheckResult::Command& step : result.commands) {
+        json.BeginObject();
+        json.Key("name").String(step.name.empty() ? Utf8Text(step.frame) : step.name);
+        json.Key("command").String(Utf8Text(step.frame));
+        json.Key("key");
+        if (step.key)
+            json.Number(*step.key);
+        else
+            json.Null();
+        json.Key("reply").String(Utf8Text(step.reply));
+        json.Key("verdict").String(VerdictWord(step.verdict));
+        json.Key("attempts").Number(step.attempts);
+        json.Key("ms").Number(step.ms);
+        json.Key("value");
+        if (step.value)
+            json.Decimal(*step.value);
+        else
+            json.Null();
+        json.Key("answer");
+        if (step.answer)
+            json.Bool(*step.answer);
+        else
+            json.Null();
+        json.Key("reason");
+        if (step.why.empty() || step.verdict == CheckResult::Verdict::Pass)
+            json.Null();
+        else
+            json.String(step.why);
+        json.EndObject();
+    }
+    json.EndArray();
     json.Key("commands").BeginArray();
     for (const CheckResult::Command& command : result.commands) {
+        if (!command.written)
+            continue;
         json.BeginObject();
         json.Key("command").String(Utf8Text(command.frame));
         json.Key("reply").String(Utf8Text(command.reply));

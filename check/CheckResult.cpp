@@ -1,6 +1,8 @@
 #include "CheckResult.h"
 
 #include "CheckOptions.h"
+#include "Plan.h"
+#include "ShownText.h"
 
 namespace {
 constexpr const char* kLabels[CheckResult::FieldCount] = {"Model", "Firmware", "Date",
@@ -16,34 +18,66 @@ const char* CheckResult::FieldLabel(Field field) {
 }
 
 void CheckResult::AddChecks(const CheckOptions& options) {
-    for (const CheckOptions::FieldExpectation& expect : options.expectations) {
+    AddChecks(Plan::FromOptions(options));
+}
+
+void CheckResult::AddChecks(const Plan& plan) {
+    const auto value = [this](const std::string& field) -> std::optional<std::string> {
+        for (int f = 0; f < FieldCount; ++f) {
+            if (field == FieldName(Field(f)))
+                return identity[f].shown;
+        }
+        return std::nullopt;
+    };
+    for (const Plan::FieldExpectation& expect : plan.expect) {
         Check check;
         check.field = expect.field;
         check.expected = expect.value;
-        for (int f = 0; f < FieldCount; ++f) {
-            if (expect.field == FieldName(Field(f)))
-                check.actual = identity[f].shown;
-        }
+        check.actual = value(expect.field);
         check.ok = check.actual == check.expected;
         checks.push_back(check);
     }
-    for (const CheckOptions::ReplyExpectation& expect : options.replies) {
+    for (const Plan::FieldMatch& match : plan.match) {
+        Check check;
+        check.field = match.field;
+        check.expected = match.pattern->Pattern();
+        check.pattern = true;
+        check.actual = value(match.field);
+        check.ok = check.actual && match.pattern->Matches(*check.actual);
+        checks.push_back(check);
+    }
+    // A plan file's steps carry their own verdicts; the command line's --reply is told as a
+    // check below the command.
+    if (plan.FromFile())
+        return;
+    std::vector<std::string> checked;
+    for (const PlanStep& step : plan.steps) {
+        if (step.expect != PlanStep::Expect::Exact)
+            continue;
+        const std::string frame = step.Frame(plan.defaultKey);
+        // A command listed twice is checked each time it went out, once.
+        bool seen = false;
+        for (const std::string& f : checked)
+            seen = seen || f == frame;
+        if (seen)
+            continue;
+        checked.push_back(frame);
         bool sent = false;
         for (std::size_t i = 0; i < commands.size(); ++i) {
-            if (commands[i].frame != expect.frame)
+            if (commands[i].frame != frame || !commands[i].written)
                 continue;
             sent = true;
             Check check;
-            check.frame = expect.frame;
+            check.frame = frame;
             check.commandIndex = static_cast<int>(i);
-            check.expected = expect.reply;
+            check.expected = step.reply;
             if (!commands[i].reply.empty())
                 check.actual = commands[i].reply;
             check.ok = check.actual == check.expected;
             checks.push_back(check);
         }
         if (!sent) // the run ended before the command went out
-            checks.push_back({"", expect.frame, -1, expect.reply, std::nullopt, false});
+            checks.push_back({"", frame, -1, step.reply, std::nullopt, false});
     }
 }
 
@@ -53,7 +87,9 @@ CheckResult::Status CheckResult::ExitStatus() const {
     if (LineLost())
         return Lost;
     for (const Command& command : commands) {
-        if (!command.complete)
+        if (command.verdict == Verdict::Skipped)
+            continue;
+        if (!command.complete || command.verdict != Verdict::Pass)
             return Failed;
     }
     for (const Check& check : checks) {
@@ -61,6 +97,23 @@ CheckResult::Status CheckResult::ExitStatus() const {
             return Failed;
     }
     return Passed;
+}
+
+std::string CheckResult::FailedStep() const {
+    for (const Check& check : checks) {
+        if (!check.ok && !check.field.empty())
+            return check.field;
+    }
+    for (const Command& command : commands) {
+        if (command.verdict == Verdict::Fail || command.verdict == Verdict::Error ||
+            (command.verdict == Verdict::Pass && !command.complete))
+            return command.name.empty() ? ShownText(command.frame) : ArgumentText(command.name);
+    }
+    for (const Check& check : checks) {
+        if (!check.ok)
+            return ShownText(check.frame);
+    }
+    return {};
 }
 
 std::string CheckResult::ResultWord() const {
@@ -74,6 +127,7 @@ std::string CheckResult::ResultWord() const {
     case Lost:
         return "lost";
     case BadUsage:
+    case Unreported:
         break;
     }
     return "error";

@@ -1,9 +1,11 @@
 #include "CheckSteps.h"
 
+#include "Confirmation.h"
 #include "DeviceExchange.h"
 #include "DeviceLink.h"
 #include "KxrKeyboard.h"
 #include "LinkStatus.h"
+#include "Plan.h"
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
@@ -28,17 +30,37 @@ constexpr IdentityQuery kIdentity[] = {
     {CheckResult::Serial, KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply},
 };
 
-// Where one keyboard's check stands.
+// A step as it runs: a step of the plan, for one key (a keyed step is one per key).
+struct Planned {
+    const PlanStep* step;
+    int key;
+    bool keyed;
+};
+
+std::vector<Planned> Expand(const Plan& plan) {
+    std::vector<Planned> all;
+    for (const PlanStep& step : plan.steps) {
+        if (step.keys.empty())
+            all.push_back({&step, plan.defaultKey, false});
+        for (const int key : step.keys)
+            all.push_back({&step, key, true});
+    }
+    return all;
+}
+
+// Where one keyboard's run stands.
 struct Progress {
     const CheckSteps::Keyboard& keyboard;
     bool ended = false;   // its line went, or could not be written: nothing more is sent
-    bool sent = false;    // a command is out, its reply being collected
-    std::size_t next = 0; // the command to send next
+    bool sent = false;    // a step's command is out, its reply being collected
+    std::size_t next = 0; // the step to run, or running
+    int attempts = 0;     // of the step running
+    long long ms = 0;     // the step's earlier tries
 
     bool LineLost() const { return keyboard.link.Current() == DeviceLink::State::Lost; }
 
-    // The check of this keyboard ends: its line went, or a write was refused (`why`, the
-    // port's message).
+    // The run on this keyboard ends: its line went, or a write was refused (`why`, the port's
+    // message).
     void End(std::string why) {
         ended = true;
         CheckResult& result = keyboard.result;
@@ -54,6 +76,15 @@ struct Progress {
             result.lostText += " (" + why + ")";
     }
 };
+
+CheckResult::Command Begun(const Planned& planned) {
+    CheckResult::Command command;
+    command.frame = planned.step->Frame(planned.key);
+    command.name = planned.step->NameFor(planned.key);
+    if (planned.keyed)
+        command.key = planned.key;
+    return command;
+}
 
 void ReadIdentity(std::vector<Progress>& all) {
     for (const IdentityQuery& q : kIdentity) {
@@ -89,67 +120,162 @@ void ReadIdentity(std::vector<Progress>& all) {
     }
 }
 
-// Sends `p`'s next command, if any is left.
-void SendNext(Progress& p, const CheckOptions& options) {
-    p.sent = false;
-    if (p.next >= options.frames.size())
-        return;
-    try {
-        p.keyboard.exchange.SendCommand(options.frames[p.next], options.waitMs);
-        p.sent = true;
-    } catch (const EAfComPortError& e) {
-        // A write refused whole: nothing of it went out, so it has no entry.
-        p.End(e.Message());
-    }
-}
+class StepRun {
+public:
+    StepRun(const std::vector<Planned>& planned, Confirmation* confirm, bool several)
+        : planned_(planned), confirm_(confirm), several_(several) {}
 
-void SendCommands(std::vector<Progress>& all, const CheckOptions& options) {
-    for (Progress& p : all) {
-        if (!p.ended)
-            SendNext(p, options);
-    }
-    Application->ProcessMessages();
-    for (;;) {
-        bool waiting = false;
+    void Run(std::vector<Progress>& all) {
         for (Progress& p : all) {
-            if (!p.sent)
-                continue;
-            const bool lineLost = p.LineLost();
-            if (!p.keyboard.exchange.CommandOver() && !lineLost) {
-                waiting = true;
-                continue;
-            }
-            const DeviceExchange::Answer answer = p.keyboard.exchange.TakeAnswer();
-            const bool lost = !answer.complete && lineLost;
-            p.keyboard.result.commands.push_back({options.frames[p.next], answer.reply,
-                                                  answer.complete, lost, lost ? 0 : answer.ms});
-            ++p.next;
-            if (lost) {
-                p.sent = false;
-                p.End("");
-                continue;
-            }
-            SendNext(p, options);
-            waiting = waiting || p.sent;
+            if (!p.ended)
+                Send(p);
         }
-        if (!waiting)
-            return;
-        // Every command out has a deadline whose timer ends this wait at the latest.
-        Application->HandleMessage();
+        Application->ProcessMessages();
+        for (;;) {
+            bool waiting = false;
+            for (Progress& p : all) {
+                if (!p.sent)
+                    continue;
+                if (!p.keyboard.exchange.CommandOver() && !p.LineLost()) {
+                    waiting = true;
+                    continue;
+                }
+                Take(p);
+                waiting = waiting || p.sent;
+            }
+            if (!waiting)
+                break;
+            // Every command out has a deadline whose timer ends this wait at the latest.
+            Application->HandleMessage();
+        }
+        for (Progress& p : all)
+            SkipRest(p);
     }
-}
+
+private:
+    // Sends the command of `p`'s step (again, after a failed try), if a step is left.
+    void Send(Progress& p) {
+        p.sent = false;
+        if (p.next >= planned_.size())
+            return;
+        const Planned& planned = planned_[p.next];
+        try {
+            ++p.attempts;
+            p.keyboard.exchange.SendCommand(planned.step->Frame(planned.key),
+                                            planned.step->timeoutMs);
+            p.sent = true;
+        } catch (const EAfComPortError& e) {
+            // A write refused whole: nothing of it went out. The step ends in error; the
+            // reason is the run's.
+            CheckResult::Command command = Begun(planned);
+            command.attempts = p.attempts - 1;
+            command.written = command.attempts > 0;
+            command.lost = true;
+            command.ms = p.ms;
+            command.verdict = CheckResult::Verdict::Error;
+            command.why = "could not be sent";
+            p.keyboard.result.commands.push_back(command);
+            ++p.next;
+            p.End(e.Message());
+        }
+    }
+
+    // `p`'s command is answered, its wait is over, or its line went.
+    void Take(Progress& p) {
+        const Planned& planned = planned_[p.next];
+        const PlanStep& step = *planned.step;
+        const DeviceExchange::Answer answer = p.keyboard.exchange.TakeAnswer();
+        // A reply complete when the loss was noticed in the same wait keeps its time: the line
+        // went after it.
+        const bool lost = !answer.complete && p.LineLost();
+        CheckResult::Command command = Begun(planned);
+        command.reply = answer.reply;
+        command.complete = answer.complete;
+        command.attempts = p.attempts;
+        if (lost) {
+            command.lost = true;
+            command.ms = p.ms;
+            command.verdict = CheckResult::Verdict::Error;
+            command.why = "the line was lost";
+            Done(p, std::move(command));
+            p.sent = false;
+            p.End("");
+            return;
+        }
+        StepJudgement judgement = JudgeReply(step, answer.reply, answer.complete);
+        if (!judgement.passed && p.attempts <= step.retries && !p.LineLost()) {
+            p.ms += answer.ms;
+            Send(p);
+            return;
+        }
+        command.ms = p.ms + answer.ms;
+        command.value = judgement.value;
+        if (judgement.passed && !step.confirm.empty()) {
+            command.answer = Ask(p, step.confirm);
+            if (!command.answer) {
+                judgement.passed = false;
+                judgement.why = "no answer";
+            } else if (!*command.answer) {
+                judgement.passed = false;
+                judgement.why = "answered no";
+            }
+        }
+        command.verdict = judgement.passed ? CheckResult::Verdict::Pass : CheckResult::Verdict::Fail;
+        command.why = judgement.why;
+        Done(p, std::move(command));
+        Send(p);
+    }
+
+    std::optional<bool> Ask(const Progress& p, const std::string& question) {
+        if (!confirm_)
+            return std::nullopt;
+        return confirm_->Ask(several_ ? "COM" + std::to_string(p.keyboard.result.port) + ": " +
+                                            question
+                                      : question);
+    }
+
+    static void Done(Progress& p, CheckResult::Command command) {
+        p.keyboard.result.commands.push_back(std::move(command));
+        ++p.next;
+        p.attempts = 0;
+        p.ms = 0;
+    }
+
+    // The steps not run because the line went before them.
+    void SkipRest(Progress& p) {
+        for (; p.next < planned_.size(); ++p.next) {
+            CheckResult::Command command = Begun(planned_[p.next]);
+            command.written = false;
+            command.attempts = 0;
+            command.verdict = CheckResult::Verdict::Skipped;
+            p.keyboard.result.commands.push_back(std::move(command));
+        }
+    }
+
+    const std::vector<Planned>& planned_;
+    Confirmation* confirm_;
+    bool several_;
+};
 
 } // namespace
 
-void CheckSteps::Run(const CheckOptions& options, const std::vector<Keyboard>& keyboards) {
+void CheckSteps::Run(const Plan& plan, const std::vector<Keyboard>& keyboards,
+                     Confirmation* confirm) {
     std::vector<Progress> all;
-    for (const Keyboard& keyboard : keyboards)
+    for (const Keyboard& keyboard : keyboards) {
         all.push_back({keyboard});
+        keyboard.result.plan = plan.name;
+        if (keyboard.result.started == std::chrono::system_clock::time_point{})
+            keyboard.result.started = std::chrono::system_clock::now();
+    }
     ReadIdentity(all);
-    SendCommands(all, options);
+    const std::vector<Planned> planned = Expand(plan);
+    StepRun(planned, confirm, keyboards.size() > 1).Run(all);
     for (Progress& p : all) {
+        // The line may have gone after the last reply came: the run says so.
         if (!p.ended && p.LineLost())
             p.End("");
-        p.keyboard.result.AddChecks(options);
+        p.keyboard.result.AddChecks(plan);
+        p.keyboard.result.ended = std::chrono::system_clock::now();
     }
 }

@@ -3,6 +3,7 @@
 #include "CheckResult.h"
 #include "DeviceSearch.h"
 #include "KeyboardCheck.h"
+#include "Plan.h"
 #include "ShownText.h"
 
 #include <kxr/ComDevicePath.h>
@@ -82,13 +83,10 @@ void Doctor::LookAtPort(int number, DoctorResult& result) {
 
 void Doctor::FindKeyboard(DoctorResult& result) {
     // Only the search and who the keyboard is: nothing else is sent.
-    CheckOptions search;
-    search.port = options_.port;
-    search.quiet = options_.quiet;
     CheckResult found;
     try {
-        KeyboardCheck check(search, progress_);
-        found = check.Run();
+        KeyboardCheck check(options_.port, options_.quiet, progress_);
+        found = check.Run(Plan(), nullptr);
     } catch (const kxr::Exception& e) {
         result.findings.push_back(
             {"keyboard", false, "the serial ports could not be listed: " + e.Message(), {}});

@@ -1,5 +1,7 @@
 #include "JsonWriter.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 void JsonWriter::Separate() {
@@ -57,6 +59,16 @@ JsonWriter& JsonWriter::String(std::string_view utf8) {
 JsonWriter& JsonWriter::Number(long long value) {
     Separate();
     text_ += std::to_string(value);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Decimal(double value) {
+    if (!std::isfinite(value))
+        return Null();
+    Separate();
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    text_.append(text, error == std::errc() ? end : text);
     return *this;
 }
 

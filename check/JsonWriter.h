@@ -18,6 +18,9 @@ public:
     JsonWriter& Key(std::string_view name);
     JsonWriter& String(std::string_view utf8);
     JsonWriter& Number(long long value);
+    // A number with a fraction, in the shortest form that reads back to it; null for an
+    // infinity, which JSON cannot write.
+    JsonWriter& Decimal(double value);
     JsonWriter& Bool(bool value);
     JsonWriter& Null();
 

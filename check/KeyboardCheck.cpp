@@ -3,15 +3,15 @@
 #include "CheckSteps.h"
 #include "DeviceExchange.h"
 #include "DeviceLink.h"
+#include "Plan.h"
 
 #include <kxr/AfComPort.h>
 
 using namespace kxr;
 
-KeyboardCheck::KeyboardCheck(const CheckOptions& options, std::ostream& progress,
+KeyboardCheck::KeyboardCheck(std::optional<int> port, bool quiet, std::ostream& progress,
                              TrafficRecord* record)
-    : options_(options), screen_(progress, options.quiet),
-      comPort_(std::make_unique<TAfComPort>(nullptr)) {
+    : port_(port), screen_(progress, quiet), comPort_(std::make_unique<TAfComPort>(nullptr)) {
     // The name the console's component has: it appears in the write error.
     comPort_->SetName("ComPort");
     exchange_ = std::make_unique<DeviceExchange>(*comPort_, nullptr, record);
@@ -26,16 +26,18 @@ KeyboardCheck::~KeyboardCheck() {
     comPort_->Close();
 }
 
-CheckResult KeyboardCheck::Run() {
+CheckResult KeyboardCheck::Run(const Plan& plan, Confirmation* confirm) {
     CheckResult result;
-    result.waitMs = options_.waitMs;
-    const int port = options_.port ? link_->CercaKxrSu(*options_.port) : link_->CercaKxr();
+    result.plan = plan.name;
+    result.started = std::chrono::system_clock::now();
+    const int port = port_ ? link_->CercaKxrSu(*port_) : link_->CercaKxr();
     if (port < 0) {
-        result.notFoundText = screen_.NotFoundMessage();
-        result.AddChecks(options_);
+        result.notFoundText = link_->NotFoundText();
+        result.AddChecks(plan);
+        result.ended = std::chrono::system_clock::now();
         return result;
     }
     result.port = port;
-    CheckSteps::Run(options_, {{*comPort_, *exchange_, *link_, result}});
+    CheckSteps::Run(plan, {{*comPort_, *exchange_, *link_, result}}, confirm);
     return result;
 }

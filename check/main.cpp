@@ -8,18 +8,23 @@
 #include "CheckOptions.h"
 #include "CheckReport.h"
 #include "CheckResult.h"
+#include "Confirmation.h"
 #include "CsvRecord.h"
 #include "Doctor.h"
 #include "DoctorReport.h"
 #include "KeyboardCheck.h"
+#include "Plan.h"
+#include "PlanReader.h"
 #include "RecordFile.h"
 #include "TranscriptFile.h"
 
 #include <kxr/Application.h>
 #include <kxr/Exceptions.h>
+#include <kxr/Terminal.h>
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -45,12 +50,16 @@ void WriteTranscript(std::optional<TranscriptFile>& transcript) {
 
 // kxr-check --all: every keyboard on the ports, each told and recorded as a run on it alone;
 // the transcript holds every port's traffic, each line with its port.
-int CheckAll(const CheckOptions& options, std::optional<RecordFile>& record,
-             std::optional<TranscriptFile>& transcript) {
+int CheckAll(const CheckOptions& options, const Plan& plan, Confirmation* confirm,
+             std::optional<RecordFile>& record, std::optional<TranscriptFile>& transcript) {
     const auto started = std::chrono::system_clock::now();
     BenchResult result;
     try {
-        result = BenchCheck(options, std::cerr, transcript ? &transcript->Record() : nullptr).Run();
+        result = BenchCheck(options.quiet, std::cerr,
+                            transcript ? &transcript->Record() : nullptr)
+                     .Run(plan, confirm);
+        for (CheckResult& keyboard : result.keyboards)
+            keyboard.station = kxr::HostName();
     } catch (const kxr::Exception& e) {
         result = BenchResult();
         result.notFoundText = UnlistedText(e);
@@ -95,6 +104,25 @@ int main(int argc, char** argv) {
         return result.ExitStatus();
     }
 
+    // The plan, read whole and checked before anything is sent.
+    Plan plan;
+    try {
+        plan = options.plan.empty() ? Plan::FromOptions(options)
+                                    : PlanReader::Load(options.plan, options.key);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "kxr-check: " << e.what() << "\n";
+        return CheckResult::BadUsage;
+    }
+    // Who answers the plan's questions, settled before anything is sent too.
+    std::unique_ptr<Confirmation> confirm;
+    if (options.answers)
+        confirm = std::make_unique<FixedAnswer>(*options.answers);
+    else if (plan.AsksThePerson() && kxr::StandardInputIsTerminal())
+        confirm = std::make_unique<TerminalConfirmation>(std::cerr);
+    else if (plan.AsksThePerson())
+        return BadUsage("the plan asks the person at its confirm steps, and standard input is "
+                        "not a terminal: give --answers yes or --answers no");
+
     // Before anything is sent: a run whose record cannot be kept is not worth making.
     std::optional<RecordFile> record;
     if (!options.record.empty()) {
@@ -115,19 +143,22 @@ int main(int argc, char** argv) {
     }
 
     if (options.all)
-        return CheckAll(options, record, transcript);
+        return CheckAll(options, plan, confirm.get(), record, transcript);
 
     const auto started = std::chrono::system_clock::now();
     CheckResult result;
     try {
-        KeyboardCheck check(options, std::cerr, transcript ? &transcript->Record() : nullptr);
-        result = check.Run();
+        KeyboardCheck check(options.port, options.quiet, std::cerr,
+                            transcript ? &transcript->Record() : nullptr);
+        result = check.Run(plan, confirm.get());
     } catch (const kxr::Exception& e) {
         // The port list itself could not be read: no port was tried.
         result = CheckResult();
+        result.plan = plan.name;
         result.notFoundText = UnlistedText(e);
-        result.AddChecks(options);
+        result.AddChecks(plan);
     }
+    result.station = kxr::HostName();
 
     std::cout << (options.json ? CheckReport::Json(result) : CheckReport::Text(result))
               << std::flush;

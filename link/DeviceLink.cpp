@@ -68,6 +68,10 @@ void DeviceLink::Connect(int number) {
     screen_.ShowStatus(LinkStatus::Found(number));
 }
 
+std::string DeviceLink::NotFoundText() const {
+    return search_->NotFoundText();
+}
+
 bool DeviceLink::BeginProbe(int number, std::vector<std::string>& unopened) {
     state_ = State::Searching;
     if (search_->OpenForProbe(number, &unopened) && search_->AskStatus())

@@ -65,6 +65,9 @@ public:
     bool EndProbe();
 
     State Current() const { return state_; }
+    // What the last search told when no keyboard answered: the not-found message, and the
+    // ports that could not be opened, each with why.
+    std::string NotFoundText() const;
     // The COM number of the link, connected or lost; 0 when there is none.
     int Port() const { return number_; }
 

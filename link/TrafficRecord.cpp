@@ -2,6 +2,7 @@
 
 #include <kxr/CodePage.h>
 #include <kxr/ControlMarkers.h>
+#include <kxr/LocalTime.h>
 #include <kxr/Utf8.h>
 
 #include <algorithm>
@@ -53,13 +54,6 @@ private:
     std::array<Entry, 256> table_{};
 };
 
-std::tm LocalTime(std::time_t seconds) {
-    // std::localtime's result is shared by the whole program: it is copied at once, and only
-    // the user-interface thread asks for it.
-    const std::tm* local = std::localtime(&seconds);
-    return local ? *local : std::tm{};
-}
-
 std::time_t Seconds(std::int64_t milliseconds) {
     return static_cast<std::time_t>(milliseconds >= 0 ? milliseconds / 1000
                                                       : -((-milliseconds + 999) / 1000));
@@ -90,7 +84,7 @@ std::string Formatted(const std::tm& local, const char* format) {
 
 // "2026-12-16 05:25:29" in local time.
 std::string LocalSecond(std::time_t seconds) {
-    return Formatted(LocalTime(seconds), "%Y-%m-%d %H:%M:%S");
+    return Formatted(kxr::LocalTime(seconds), "%Y-%m-%d %H:%M:%S");
 }
 
 // The local times of a record's entries, which come in order: the date and time of a second
@@ -115,14 +109,7 @@ private:
 
 // "UTC+01:00": how far local time was ahead of UTC at `seconds`.
 std::string UtcOffset(std::time_t seconds) {
-    const std::tm local = LocalTime(seconds);
-    const std::tm* utcTime = std::gmtime(&seconds);
-    const std::tm utc = utcTime ? *utcTime : std::tm{};
-    int days = local.tm_yday - utc.tm_yday;
-    if (local.tm_year != utc.tm_year)
-        days = local.tm_year > utc.tm_year ? 1 : -1;
-    const int minutes =
-        days * 24 * 60 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
+    const int minutes = kxr::UtcOffsetMinutes(seconds);
     std::string text = minutes < 0 ? "UTC-" : "UTC+";
     AppendTwo(text, std::abs(minutes) / 60);
     text.push_back(':');
@@ -257,5 +244,5 @@ void TrafficRecord::Write(const std::string& program,
 }
 
 std::string TrafficRecord::SuggestedFileName(WallClock::time_point at) {
-    return Formatted(LocalTime(WallClock::to_time_t(at)), "kxr-traffic-%Y-%m-%d-%H%M%S.txt");
+    return Formatted(kxr::LocalTime(WallClock::to_time_t(at)), "kxr-traffic-%Y-%m-%d-%H%M%S.txt");
 }

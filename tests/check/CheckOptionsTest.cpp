@@ -218,7 +218,8 @@ TEST(CheckOptionsUsageText, NamesEveryOptionAndEveryExitStatus) {
     EXPECT_EQ(usage.rfind("Usage: kxr-check [options] [COMMAND...]\n", 0), 0u);
     for (const char* option : {"--port N", "--key N", "--wait MS", "--expect FIELD=VALUE",
                                "--reply COMMAND=REPLY", "--record FILE.csv", "--transcript FILE",
-                               "--json", "--quiet", "--doctor", "--all", "--help", "--version"})
+                               "--json", "--quiet", "--doctor", "--all", "--help", "--version",
+                               "--plan FILE", "--answers yes|no"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     for (const char* status :
          {"0 every check", "1 a check", "2 bad usage", "3 no keyboard", "4 the port was lost",

@@ -128,8 +128,15 @@ TEST(CheckReportJson, HoldsEveryFieldCommandAndCheck) {
     r.AddChecks(CheckOptions::Parse(
         {"Led+Al", "Buzzer+", "--expect", "firmware=1.00", "--reply", "Buzzer+=[Ok]"}));
     EXPECT_EQ(CheckReport::Json(r),
-              "{\"port\":\"COM3\",\"model\":\"KXR38\",\"firmware\":\"1.00\",\"date\":null,"
-              "\"serial\":\"SIM00001\",\"commands\":["
+              "{\"plan\":null,\"port\":\"COM3\",\"model\":\"KXR38\",\"firmware\":\"1.00\","
+              "\"date\":null,\"serial\":\"SIM00001\",\"started\":null,\"ended\":null,"
+              "\"outcome\":\"fail\",\"steps\":["
+              "{\"name\":\"[Led+Al]\",\"command\":\"[Led+Al]\",\"key\":null,\"reply\":\"[Ok]\","
+              "\"verdict\":\"pass\",\"attempts\":1,\"ms\":2,\"value\":null,\"answer\":null,"
+              "\"reason\":null},"
+              "{\"name\":\"[Buzzer+]\",\"command\":\"[Buzzer+]\",\"key\":null,"
+              "\"reply\":\"[Ok\\u0000\\\"\\\\\\u0081]\",\"verdict\":\"pass\",\"attempts\":1,\"ms\":17,"
+              "\"value\":null,\"answer\":null,\"reason\":null}],\"commands\":["
               "{\"command\":\"[Led+Al]\",\"reply\":\"[Ok]\",\"complete\":true,\"ms\":2},"
               "{\"command\":\"[Buzzer+]\",\"reply\":\"[Ok\\u0000\\\"\\\\\\u0081]\","
               "\"complete\":true,\"ms\":17}],\"checks\":["
@@ -144,8 +151,9 @@ TEST(CheckReportJson, NotFoundGivesNoPortAndTheMessage) {
     r.notFoundText = "KXR Virtual Com not found!\r\nIf the keyboard\r\n\r\nCOM2: no such device";
     r.AddChecks(CheckOptions::Parse({"--expect", "serial=1"}));
     EXPECT_EQ(CheckReport::Json(r),
-              "{\"port\":null,\"model\":null,\"firmware\":null,\"date\":null,\"serial\":null,"
-              "\"commands\":[],\"checks\":[{\"field\":\"serial\",\"expected\":\"1\",\"actual\":"
+              "{\"plan\":null,\"port\":null,\"model\":null,\"firmware\":null,\"date\":null,"
+              "\"serial\":null,\"started\":null,\"ended\":null,\"outcome\":\"not found\","
+              "\"steps\":[],\"commands\":[],\"checks\":[{\"field\":\"serial\",\"expected\":\"1\",\"actual\":"
               "null,\"ok\":false}],\"ok\":false,\"status\":3,\"error\":"
               "\"KXR Virtual Com not found!\\nIf the keyboard\\n\\nCOM2: no such device\"}\n");
 }

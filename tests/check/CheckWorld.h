@@ -70,6 +70,12 @@ protected:
         keyboards_.push_back(std::make_unique<TimedKeyboard>(*lines_.back(), std::move(answers)));
         return *keyboards_.back();
     }
+    // A pseudo-terminal linked as COM `com`, whose other end the test plays itself.
+    Pty& NewLine(int com) {
+        lines_.push_back(std::make_unique<Pty>());
+        env_.Link("com" + std::to_string(com), lines_.back()->SlavePath());
+        return *lines_.back();
+    }
     // A line that takes everything and never answers.
     TimedKeyboard& Silent(int com) { return Keyboard(com, {}); }
     Pty& Line(std::size_t index) { return *lines_.at(index); }

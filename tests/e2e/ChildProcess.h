@@ -14,8 +14,10 @@ public:
     using Env = std::map<std::string, std::string>; // an empty value removes the variable
     enum class Errors { WithOutput, Apart };
 
+    // Standard input is `input` (a terminal's device, for a program that asks a person).
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const Env& env = {}, Errors errors = Errors::WithOutput);
+                 const Env& env = {}, Errors errors = Errors::WithOutput,
+                 const std::string& input = "/dev/null");
     // Ends the process if it still runs (SIGTERM, then SIGKILL).
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

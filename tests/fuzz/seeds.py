@@ -302,6 +302,55 @@ def options():
         write("options", f"args-{i}", "".join(arg + "\0" for arg in args).encode("latin-1"))
 
 
+# ---- plan (tests/check/PlanReaderTest.cpp, CheckPlanTest.cpp, docs/kxr-check.md) ----
+def plans():
+    whole = """name = "KXR end of line"
+[expect]
+firmware = "2.10"
+[match]
+serial = '^A\\d{4}$'
+[[step]]
+name = "every LED on"
+send = "Led+Al"
+reply = "[Ok]"
+timeout_ms = 500
+retries = 1
+[[step]]
+send = "Led+#"
+keys = "all"
+reply = "[Ok]"
+[[step]]
+send = "Led-#"
+keys = [13, 14, 87]
+match = '^\\[(Ok|Done)\\]$'
+[[step]]
+send = "Buzzer+"
+confirm = "Did the buzzer sound?"
+[[step]]
+send = "Date?"
+match = '^\\[Date=.*\\]$'
+min = 2024.0
+max = 2030.0
+"""
+    name = "name = 'p'\n"
+    cases = {
+        "whole": whole, "name-only": name, "syntax": name + "[[step]]\nsend = \"Led+Al\nreply = 1\n",
+        "unknown-key": name + "[[step]]\nsend = 'Led+Al'\ntiemout_ms = 5\n",
+        "no-name": "[[step]]\nsend = 'Led+Al'\n",
+        "key-not-on-keyboard": name + "[[step]]\nsend = 'Led+#'\nkeys = [13, 20]\n",
+        "bad-regex": name + "[[step]]\nsend = 'Date?'\nmatch = '^[Date'\n",
+        "back-reference": name + "[match]\nserial = '(A)\\\\1'\n",
+        "large-regex": name + "[match]\nserial = '(?:a?){5000}'\n",
+        "min-above-max": name + "[[step]]\nsend = 'Date?'\nmin = 2030\nmax = 2024\n",
+        "reply-and-match": name + "[[step]]\nsend = 'Led+Al'\nreply = '[Ok]'\nmatch = 'Ok'\n",
+        "inline-tables": name + "step = [{send = 'Led+Al'}, {send = 'Led/#', keys = [45]}]\n",
+        "dotted": name + "expect.firmware = '1.00'\n[[step]]\nsend = 'Buzzer+'\n",
+        "inf-limits": name + "[[step]]\nsend = 'A'\nmin = -inf\nmax = inf\n",
+    }
+    for case, text in cases.items():
+        write("plan", case, text.encode("utf-8"))
+
+
 # ---- json and csv (tests/check/CheckReportTest.cpp, CsvRecordTest.cpp, docs/kxr-check.md) ----
 def result(port=0, identity=(None,) * 4, commands=(), checks=(), wait=500, not_found=None,
            lost=None):
@@ -415,5 +464,6 @@ if __name__ == "__main__":
     markers()
     frame_reader()
     options()
+    plans()
     json_and_csv()
     transcripts()
