@@ -65,7 +65,7 @@ std::pair<std::string, std::string> Pair(const std::string& option, const std::s
 bool TakesValue(const std::string& option) {
     static const std::vector<std::string> withValue = {
         "--port",   "--key",   "--wait",   "--expect", "--reply", "--record",
-        "--transcript", "--plan", "--answers"};
+        "--transcript", "--plan", "--answers", "--junit"};
     return std::find(withValue.begin(), withValue.end(), option) != withValue.end();
 }
 
@@ -149,6 +149,10 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             if (value->empty())
                 throw std::invalid_argument("--plan needs a file name");
             options.plan = *value;
+        } else if (name == "--junit") {
+            if (value->empty())
+                throw std::invalid_argument("--junit needs a file name");
+            options.junit = *value;
         } else if (name == "--answers") {
             if (*value != "yes" && *value != "no")
                 throw std::invalid_argument("--answers takes yes or no, not '" +
@@ -236,6 +240,8 @@ std::string CheckOptions::Usage() {
            "  --record FILE.csv      append a row for this run (header when the file is new)\n"
            "  --transcript FILE      write the run's traffic to FILE, each frame and block\n"
            "                         with its time, as the console saves it\n"
+           "  --junit FILE           write the result as JUnit XML to FILE (replacing it),\n"
+           "                         as CI servers read test results\n"
            "  --json                 print one JSON object instead of the report\n"
            "  --doctor               look at what keeps a port from the console on this\n"
            "                         machine instead (exit status 0 when nothing does)\n"
@@ -244,8 +250,10 @@ std::string CheckOptions::Usage() {
            "\n"
            "Exit status: 0 every check passed; 1 a check failed or a command got no complete\n"
            "reply; 2 bad usage; 3 no keyboard found; 4 the port was lost or could not be\n"
-           "written. With --all: 0 every keyboard passed; 3 none was found; else 4 when a\n"
-           "keyboard was lost (it wins over 1), 1 when one failed.\n"
+           "written; 5 a report could not be written (the record, the transcript, the JUnit\n"
+           "file or standard output), after the keyboard was talked to: it wins over 0 and\n"
+           "1, while 3 and 4 keep their meaning. With --all: 0 every keyboard passed; 3 none\n"
+           "was found; else 4 when a keyboard was lost (it wins over 1), 1 when one failed.\n"
            "\n"
            "Example: kxr-check --expect firmware=1.00 --reply Led+Al=[Ok] Led+Al Led-Al\n";
 }

@@ -2,6 +2,8 @@
 
 #include "ShownText.h"
 
+#include <kxr/FileSync.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,18 +16,27 @@ RecordFile::RecordFile(const std::string& path) : path_(path) {
     // Binary: the same bytes on every system, so that records from several lines can be put
     // together.
     errno = 0;
-    file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
-    if (!file_.is_open()) {
+    file_ = std::fopen(path.c_str(), "ab");
+    if (!file_) {
         const std::string why = errno ? std::strerror(errno) : "cannot be opened";
         throw std::runtime_error("cannot write the record " + ArgumentText(path) + ": " + why);
     }
 }
 
-bool RecordFile::Append(const std::string& header, const std::string& row) {
-    // One write for header and row, so that runs appending at once do not mix their lines.
-    const std::string text = isNew_ ? header + row : row;
-    file_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file_.flush();
+RecordFile::~RecordFile() {
+    if (file_)
+        std::fclose(file_);
+}
+
+std::string RecordFile::Append(const std::string& header, const std::string& rows) {
+    // One write for header and rows, so that runs appending at once do not mix their lines.
+    const std::string text = isNew_ ? header + rows : rows;
     isNew_ = false;
-    return file_.good();
+    errno = 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), file_) == text.size() && kxr::SyncFile(file_);
+    if (written)
+        return {};
+    const std::string why = errno ? std::strerror(errno) : "the system gave no reason";
+    return "the record " + ArgumentText(path_) + " could not be written: " + why;
 }

@@ -1,22 +1,25 @@
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <string>
 
-// The CSV file a run appends its row to. Opened before anything is sent, so that a file that
+// The CSV file a run appends its rows to. Opened before anything is sent, so that a file that
 // cannot be written stops the run before the keyboard is touched.
 class RecordFile {
 public:
     // Opens `path` for appending (creating it). Throws std::runtime_error with a message for
     // the user when that fails.
     explicit RecordFile(const std::string& path);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
 
-    // Appends `row`, after the header when the file was new (missing or empty). False when
-    // the write failed.
-    bool Append(const std::string& header, const std::string& row);
+    // Appends `rows`, after the header when the file was new (missing or empty), and hands them
+    // to the disk. Empty when it did; otherwise one line for the user with the system's reason.
+    std::string Append(const std::string& header, const std::string& rows);
 
 private:
     std::string path_;
-    std::ofstream file_;
+    std::FILE* file_ = nullptr;
     bool isNew_ = false;
 };

@@ -1,37 +1,31 @@
 #pragma once
 
+#include "ReportFile.h"
 #include "TrafficRecord.h"
 
-#include <memory>
 #include <string>
-
-namespace kxr {
-class TFileStream;
-}
 
 // The file that --transcript names, and the record of the run's traffic that goes into it, in
 // the form the console saves: the search's probes, the identity queries, the commands and
-// every block received, each with its time. The file is created before anything is sent, so
+// every block received, each with its time. The file is opened before anything is sent, so
 // that one that cannot be written stops the run before the keyboard is touched; the record goes
-// into it when the run is over, whatever came of it.
+// into it, whole (ReportFile), when the run is over, whatever came of it.
 class TranscriptFile {
 public:
-    // Creates `path`, or empties the file of that name. Throws std::runtime_error with a message
-    // for the user when the system refuses.
-    explicit TranscriptFile(const std::string& path);
-    ~TranscriptFile();
-    TranscriptFile(const TranscriptFile&) = delete;
-    TranscriptFile& operator=(const TranscriptFile&) = delete;
+    // Throws std::runtime_error with a message for the user when the system refuses the file.
+    explicit TranscriptFile(const std::string& path) : file_("transcript", path) {}
 
     // What the run's exchange records into.
     TrafficRecord& Record() { return record_; }
 
     // Writes the record, its header naming `program`. A message for the user when the file did
     // not take it whole; empty when it did.
-    std::string Write(const std::string& program);
+    std::string Write(const std::string& program) {
+        record_.Write(program, [this](std::string_view piece) { file_.Write(piece); });
+        return file_.Commit();
+    }
 
 private:
-    std::string path_;
     TrafficRecord record_;
-    std::unique_ptr<kxr::TFileStream> file_;
+    ReportFile file_;
 };

@@ -12,17 +12,21 @@
 #include "CsvRecord.h"
 #include "Doctor.h"
 #include "DoctorReport.h"
+#include "JUnitReport.h"
 #include "KeyboardCheck.h"
 #include "Plan.h"
 #include "PlanReader.h"
 #include "RecordFile.h"
+#include "ReportFile.h"
 #include "TranscriptFile.h"
 
 #include <kxr/Application.h>
 #include <kxr/Exceptions.h>
 #include <kxr/Terminal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -40,39 +44,81 @@ std::string UnlistedText(const kxr::Exception& e) {
     return "The serial ports could not be listed: " + e.Message();
 }
 
-// The run's traffic into the file asked for, with the program's name in its header.
-void WriteTranscript(std::optional<TranscriptFile>& transcript) {
-    if (!transcript)
-        return;
-    if (const std::string error = transcript->Write("kxr-check " KXR_CHECK_VERSION); !error.empty())
+// The run's reports besides the one on standard output, each checked at every step: a report
+// that could not be written is told with its file and the system's reason, the others are
+// written all the same, and the run's status says so (5) where it would have said 0 or 1.
+struct Reports {
+    std::optional<RecordFile> record;
+    std::optional<TranscriptFile> transcript;
+    std::optional<ReportFile> junit;
+    bool failed = false;
+
+    TrafficRecord* Traffic() { return transcript ? &transcript->Record() : nullptr; }
+
+    void Told(const std::string& error) {
+        if (error.empty())
+            return;
         std::cerr << "kxr-check: " << error << "\n";
-}
+        failed = true;
+    }
+
+    // The report on standard output (a file or a pipe that may fail as any other).
+    void Print(const std::string& text) {
+        errno = 0;
+        std::cout << text << std::flush;
+        if (!std::cout)
+            Told(std::string("the report could not be written to standard output: ") +
+                 (errno ? std::strerror(errno) : "the system gave no reason"));
+    }
+
+    // Every report of the run, from its results; the run's exit status.
+    int Write(const std::vector<const CheckResult*>& units, const std::string& rows,
+              CheckResult::Status status) {
+        if (record)
+            Told(record->Append(CsvRecord::Header(), rows));
+        if (junit) {
+            junit->Write(JUnitReport::Xml(units));
+            Told(junit->Commit());
+        }
+        // The run's traffic, with the program's name in its header.
+        if (transcript)
+            Told(transcript->Write("kxr-check " KXR_CHECK_VERSION));
+        // A result nobody can read back is worse than a failed unit; a keyboard not found or
+        // lost keeps saying so.
+        if (failed && (status == CheckResult::Passed || status == CheckResult::Failed))
+            return CheckResult::Unreported;
+        return status;
+    }
+};
 
 // kxr-check --all: every keyboard on the ports, each told and recorded as a run on it alone;
 // the transcript holds every port's traffic, each line with its port.
 int CheckAll(const CheckOptions& options, const Plan& plan, Confirmation* confirm,
-             std::optional<RecordFile>& record, std::optional<TranscriptFile>& transcript) {
+             Reports& reports) {
     const auto started = std::chrono::system_clock::now();
     BenchResult result;
     try {
-        result = BenchCheck(options.quiet, std::cerr,
-                            transcript ? &transcript->Record() : nullptr)
-                     .Run(plan, confirm);
+        result = BenchCheck(options.quiet, std::cerr, reports.Traffic()).Run(plan, confirm);
         for (CheckResult& keyboard : result.keyboards)
             keyboard.station = kxr::HostName();
     } catch (const kxr::Exception& e) {
         result = BenchResult();
         result.notFoundText = UnlistedText(e);
     }
-    std::cout << (options.json ? BenchReport::Json(result) : BenchReport::Text(result))
-              << std::flush;
+    reports.Print(options.json ? BenchReport::Json(result) : BenchReport::Text(result));
     if (const std::string error = BenchReport::ErrorText(result); !error.empty())
         std::cerr << error << "\n";
-    if (record && !record->Append(CsvRecord::Header(), CsvRecord::Rows(result, started)))
-        std::cerr << "kxr-check: the rows of this run could not be added to " << options.record
-                  << "\n";
-    WriteTranscript(transcript);
-    return result.ExitStatus();
+    std::vector<const CheckResult*> units;
+    for (const CheckResult& keyboard : result.keyboards)
+        units.push_back(&keyboard);
+    CheckResult none;
+    if (units.empty()) {
+        none = result.NoneFound();
+        none.plan = plan.name;
+        none.station = kxr::HostName();
+        units.push_back(&none);
+    }
+    return reports.Write(units, CsvRecord::Rows(result, started), result.ExitStatus());
 }
 
 } // namespace
@@ -123,33 +169,26 @@ int main(int argc, char** argv) {
         return BadUsage("the plan asks the person at its confirm steps, and standard input is "
                         "not a terminal: give --answers yes or --answers no");
 
-    // Before anything is sent: a run whose record cannot be kept is not worth making.
-    std::optional<RecordFile> record;
-    if (!options.record.empty()) {
-        try {
-            record.emplace(options.record);
-        } catch (const std::runtime_error& e) {
-            return BadUsage(e.what());
-        }
-    }
-
-    std::optional<TranscriptFile> transcript;
-    if (!options.transcript.empty()) {
-        try {
-            transcript.emplace(options.transcript);
-        } catch (const std::runtime_error& e) {
-            return BadUsage(e.what());
-        }
+    // Before anything is sent: a run whose reports cannot be kept is not worth making.
+    Reports reports;
+    try {
+        if (!options.record.empty())
+            reports.record.emplace(options.record);
+        if (!options.junit.empty())
+            reports.junit.emplace("JUnit report", options.junit);
+        if (!options.transcript.empty())
+            reports.transcript.emplace(options.transcript);
+    } catch (const std::runtime_error& e) {
+        return BadUsage(e.what());
     }
 
     if (options.all)
-        return CheckAll(options, plan, confirm.get(), record, transcript);
+        return CheckAll(options, plan, confirm.get(), reports);
 
     const auto started = std::chrono::system_clock::now();
     CheckResult result;
     try {
-        KeyboardCheck check(options.port, options.quiet, std::cerr,
-                            transcript ? &transcript->Record() : nullptr);
+        KeyboardCheck check(options.port, options.quiet, std::cerr, reports.Traffic());
         result = check.Run(plan, confirm.get());
     } catch (const kxr::Exception& e) {
         // The port list itself could not be read: no port was tried.
@@ -160,13 +199,8 @@ int main(int argc, char** argv) {
     }
     result.station = kxr::HostName();
 
-    std::cout << (options.json ? CheckReport::Json(result) : CheckReport::Text(result))
-              << std::flush;
+    reports.Print(options.json ? CheckReport::Json(result) : CheckReport::Text(result));
     if (const std::string error = CheckReport::ErrorText(result); !error.empty())
         std::cerr << error << "\n";
-    if (record && !record->Append(CsvRecord::Header(), CsvRecord::Row(result, started)))
-        std::cerr << "kxr-check: the row of this run could not be added to " << options.record
-                  << "\n";
-    WriteTranscript(transcript);
-    return result.ExitStatus();
+    return reports.Write({&result}, CsvRecord::Row(result, started), result.ExitStatus());
 }

@@ -91,10 +91,11 @@ TEST_F(CheckTranscript, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsSent)
     EXPECT_EQ(keyboard.WaitFor(1, 200ms), "");
 }
 
-TEST_F(CheckTranscript, AFileThatFillsUpIsToldAndTheRunKeepsItsStatus) {
+// A run whose traffic could not be kept does not pass: it exits 5 (it said 0 once).
+TEST_F(CheckTranscript, AFileThatFillsUpIsToldAndTheRunExits5) {
     Keyboard(1, TimedKeyboard::Identity());
     const Run run = Check({"-q", "--transcript", "/dev/full"});
-    EXPECT_EQ(run.status, 0) << run;
+    EXPECT_EQ(run.status, 5) << run;
     EXPECT_EQ(run.err,
               "kxr-check: the transcript could not be written to /dev/full: No space left on "
               "device\n")

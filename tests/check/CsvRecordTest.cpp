@@ -102,7 +102,7 @@ TEST_F(RecordFileTest, ANewFileGetsTheHeaderOnceAndARowPerRun) {
     const fs::path file = folder_ / "line 3.csv";
     for (const char* row : {"a\n", "b\n", "c\n"}) {
         RecordFile record(file.string());
-        EXPECT_TRUE(record.Append("H\n", row));
+        EXPECT_EQ(record.Append("H\n", row), "");
     }
     EXPECT_EQ(Read(file), "H\na\nb\nc\n");
 }
@@ -117,6 +117,12 @@ TEST_F(RecordFileTest, AnEmptyFileCountsAsNewAndAFilledOneKeepsItsLines) {
     std::ofstream(filled, std::ios::binary) << "H\nold\n";
     RecordFile(filled.string()).Append("H\n", "new\n");
     EXPECT_EQ(Read(filled), "H\nold\nnew\n");
+}
+
+TEST_F(RecordFileTest, ARowTheFileDoesNotTakeIsToldWithTheSystemsReason) {
+    RecordFile record("/dev/full");
+    EXPECT_EQ(record.Append("H\n", "a\n"),
+              "the record /dev/full could not be written: No space left on device");
 }
 
 TEST_F(RecordFileTest, AFileThatCannotBeWrittenIsRefusedWhenOpened) {
