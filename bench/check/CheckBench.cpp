@@ -16,6 +16,15 @@
 //    kxr-check makes without --all (one port after another) beside the parallel probe of --all,
 //    which asks all 16 ports at once.
 //
+// 4. A test plan of 40 steps (17 keys' LEDs on and off, the buzzer, the joystick's side, pan
+//    and tilt) against one keyboard answering every command after 0, 5 or 20 ms. The steps'
+//    time, from the first step's write to the last step's reply as the run's transcript has
+//    them, against its floor, the keyboard's own reply times: 40 times the delay, and as the
+//    keyboard measured them (from the read that brought a command to the write of its reply
+//    returning; on a busy machine its sleeps overshoot). The goal is at most 1.1 times the floor
+//    plus 1 ms a step: a step ends as soon as its reply is complete and the next command goes
+//    out at once.
+//
 // The ports are pseudo-terminals linked as COM numbers in a private links folder; the
 // machine's real serial ports are left out.
 #include "DataFile.h"
@@ -28,11 +37,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -229,23 +243,183 @@ void SearchOrParallelProbe(int runs) {
     }
 }
 
+// A keyboard that answers every frame it knows after `delay`, and keeps, for the frames it is
+// told to time, how long each took from the read that brought it to its answer written.
+class MeasuredKeyboard {
+public:
+    MeasuredKeyboard(Pty& line, std::map<std::string, std::string> answers,
+                     std::chrono::milliseconds delay, std::vector<std::string> timed)
+        : line_(line), answers_(std::move(answers)), delay_(delay), timed_(std::move(timed)),
+          thread_([this] { Run(); }) {}
+    ~MeasuredKeyboard() {
+        stop_ = true;
+        thread_.join();
+    }
+    // The timed frames' reply times, summed, in milliseconds; and how many there were.
+    double TimedMs() const { return timedMs_; }
+    int Timed() const { return timedCount_; }
+    void Reset() {
+        timedMs_ = 0;
+        timedCount_ = 0;
+    }
+
+private:
+    void Run() {
+        std::string pending;
+        while (!stop_) {
+            if (!line_.WaitRead(pending, std::chrono::milliseconds(5)))
+                continue;
+            const auto read = std::chrono::steady_clock::now();
+            for (auto open = pending.find('['); open != std::string::npos;
+                 open = pending.find('[')) {
+                const auto close = pending.find(']', open);
+                if (close == std::string::npos)
+                    break;
+                const std::string frame = pending.substr(open, close - open + 1);
+                pending.erase(0, close + 1);
+                const auto it = answers_.find(frame);
+                if (it == answers_.end())
+                    continue;
+                std::this_thread::sleep_for(delay_);
+                line_.Write(it->second);
+                if (std::find(timed_.begin(), timed_.end(), frame) != timed_.end()) {
+                    timedMs_ += std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - read)
+                                    .count();
+                    ++timedCount_;
+                }
+            }
+        }
+    }
+
+    Pty& line_;
+    const std::map<std::string, std::string> answers_;
+    const std::chrono::milliseconds delay_;
+    const std::vector<std::string> timed_;
+    std::atomic<double> timedMs_{0};
+    std::atomic<int> timedCount_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The plan's 40 commands, in order.
+std::vector<std::string> PlanCommands() {
+    std::vector<std::string> commands;
+    const int keys[] = {13, 14, 15, 16, 17, 31, 32, 34, 35, 36, 38, 39, 41, 42, 44, 45, 46};
+    for (const char* sign : {"+", "-"}) {
+        for (const int key : keys)
+            commands.push_back("[Led" + std::string(sign) + std::to_string(key) + "]");
+    }
+    for (const char* other : {"[Buzzer+]", "[Buzzer-]", "[Orientation+]", "[Orientation-]",
+                              "[JoyDirX-]", "[JoyDirY-]"})
+        commands.push_back(other);
+    return commands;
+}
+
+// "+00:00:01.307" of a transcript line, in milliseconds.
+double SinceStartMs(const std::string& line) {
+    const auto at = line.find(" +");
+    if (at == std::string::npos)
+        return -1;
+    int h = 0, m = 0;
+    double sec = 0;
+    if (std::sscanf(line.c_str() + at + 2, "%d:%d:%lf", &h, &m, &sec) != 3)
+        return -1;
+    return (h * 60.0 + m) * 60000.0 + sec * 1000.0;
+}
+
+void PlanSteps(int runs) {
+    const std::vector<std::string> commands = PlanCommands();
+    const std::string folder = "/tmp/kxr-bench-plan-" + std::to_string(::getpid());
+    ::mkdir(folder.c_str(), 0700);
+    const std::string plan = folder + "/plan.toml";
+    {
+        std::ofstream out(plan);
+        out << "name = \"40 steps\"\n";
+        for (const std::string& command : commands)
+            out << "[[step]]\nsend = \"" << command << "\"\nreply = \"[Ok]\"\n";
+    }
+    const std::string transcript = folder + "/traffic.txt";
+    std::printf("\n4. A plan of %zu steps (LEDs on and off, buzzer, joystick) against one keyboard "
+                "answering after 0, 5 or 20 ms;\n   the steps' time from the first step's write to "
+                "the last step's reply (the transcript's); %d runs each, median\n",
+                commands.size(), runs);
+    std::printf("%9s %10s %10s %12s %10s %10s %8s %7s\n", "reply ms", "steps ms", "floor ms",
+                "measured ms", "goal ms", "over/step", "ratio", "status");
+    for (const int delay : {0, 5, 20}) {
+        LinksFolder links;
+        Pty line;
+        links.LinkCom(1, line.SlavePath());
+        std::map<std::string, std::string> answers = {{"[Status?]", "[Ready]"},
+                                                      {"[Model?]", "[Model=KXR38]"},
+                                                      {"[Firmware?]", "[Firmware=1.00]"},
+                                                      {"[Date?]", "[Date=2026-01-15]"},
+                                                      {"[SerialNo?]", "[SerialNo=A0042]"}};
+        for (const std::string& command : commands)
+            answers[command] = "[Ok]";
+        MeasuredKeyboard keyboard(line, answers, std::chrono::milliseconds(delay), commands);
+        std::vector<std::pair<double, double>> times; // steps, measured floor
+        int status = -1;
+        for (int r = 0; r < runs; ++r) {
+            keyboard.Reset();
+            status = RunCheck({"--plan", plan, "--transcript", transcript}).status;
+            std::ifstream in(transcript);
+            double first = -1, last = -1;
+            for (std::string text; std::getline(in, text);) {
+                if (first < 0 && text.find("-> COM1 " + commands.front()) != std::string::npos)
+                    first = SinceStartMs(text);
+                if (first >= 0 && text.find(" <- COM1 ") != std::string::npos)
+                    last = SinceStartMs(text);
+            }
+            if (first >= 0 && last >= first && keyboard.Timed() == static_cast<int>(commands.size()))
+                times.emplace_back(last - first, keyboard.TimedMs());
+        }
+        const double steps = static_cast<double>(commands.size());
+        const double floor = static_cast<double>(delay) * steps;
+        if (times.empty()) {
+            std::printf("%9d   no steps measured (status %d)\n", delay, status);
+            continue;
+        }
+        std::sort(times.begin(), times.end());
+        const auto [took, measured] = times[times.size() / 2];
+        const double goal = 1.1 * measured + steps;
+        char ratio[16] = "-";
+        if (measured > 0)
+            std::snprintf(ratio, sizeof ratio, "%.3f", took / measured);
+        std::printf("%9d %10.1f %10.1f %12.1f %10.1f %10.2f %8s %7d\n", delay, took, floor,
+                    measured, goal, (took - measured) / steps, ratio, status);
+    }
+    std::remove(plan.c_str());
+    std::remove(transcript.c_str());
+    ::rmdir(folder.c_str());
+}
+
 } // namespace
 
-// kxr-bench-check [runs] [--data FILE]: with --data, the figures of the bench of 16 ports (2.)
-// also go to FILE, for the plot of the bench against its floor.
+// kxr-bench-check [runs] [--data FILE] [--plan-only]: with --data, the figures of the bench of
+// 16 ports (2.) also go to FILE, for the plot of the bench against its floor; --plan-only runs
+// the plan of 40 steps (4.) alone.
 int main(int argc, char** argv) {
     int runs = 5;
     std::string dataPath;
+    bool planOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--data" && i + 1 < argc)
             dataPath = argv[++i];
+        else if (std::string(argv[i]) == "--plan-only")
+            planOnly = true;
         else
             runs = std::max(1, std::atoi(argv[i]));
+    }
+    if (planOnly) {
+        PlanSteps(runs);
+        return 0;
     }
     DataFile data(dataPath, "kxr-bench-check: a bench of 16 ports, median wall times",
                   {"keyboards", "commands", "way", "ms", "floor_ms"});
     OneKeyboard(runs);
     BenchOfKeyboards(std::max(1, runs / 2 + 1), data);
     SearchOrParallelProbe(runs);
+    PlanSteps(runs);
     return 0;
 }
