@@ -40,11 +40,6 @@ std::string Exchanged(const CheckResult::Command& command, int waitMs) {
            std::to_string(waitMs) + " ms)";
 }
 
-// A step's name in a report: the plan's text, or the command as the keyboard's bytes show.
-std::string StepName(const CheckResult::Command& step) {
-    return step.name.empty() ? ShownText(step.frame) : ArgumentText(step.name);
-}
-
 const char* VerdictWord(CheckResult::Verdict verdict) {
     switch (verdict) {
     case CheckResult::Verdict::Pass:
@@ -65,10 +60,11 @@ std::string StepLine(const CheckResult::Command& step, int waitMs) {
     if (step.verdict == CheckResult::Verdict::Fail)
         verdict = "FAIL";
     verdict.resize(8, ' ');
-    std::string line = verdict + StepName(step);
+    // A step without a name of its own is named by its command, which the line shows anyway.
+    std::string line = verdict + (step.name.empty() ? "" : ArgumentText(step.name) + ": ");
     if (step.verdict == CheckResult::Verdict::Skipped)
-        return line + "\n";
-    line += ": " + (step.written ? Exchanged(step, waitMs) : ShownText(step.frame) + " (not sent)");
+        return line + ShownText(step.frame) + "\n";
+    line += step.written ? Exchanged(step, waitMs) : ShownText(step.frame) + " (not sent)";
     std::string details = std::to_string(step.ms) + " ms";
     if (step.attempts > 1)
         details += ", " + std::to_string(step.attempts) + " tries";

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 std::string CsvRecord::Header() {
-    return "time,port,model,firmware,date,serial,result\n";
+    return "time,port,model,firmware,date,serial,result,plan,failed step\n";
 }
 
 std::string CsvRecord::Row(const CheckResult& result, std::chrono::system_clock::time_point time) {
@@ -16,7 +16,8 @@ std::string CsvRecord::Row(const CheckResult& result, std::chrono::system_clock:
         row += "COM" + std::to_string(result.port);
     for (const CheckResult::Identity& identity : result.identity)
         row += "," + Field(identity.shown ? ShownText(*identity.shown) : std::string());
-    return row + "," + Field(result.ResultWord()) + "\n";
+    return row + "," + Field(result.ResultWord()) + "," + Field(ArgumentText(result.plan)) + "," +
+           Field(result.FailedStep()) + "\n";
 }
 
 std::string CsvRecord::Rows(const BenchResult& result, std::chrono::system_clock::time_point time) {

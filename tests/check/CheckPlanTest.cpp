@@ -125,9 +125,9 @@ TEST_F(CheckPlan, RunsEveryKindOfStepAndTellsEachVerdict) {
               "Model: KXR38\nFirmware: 2.10\nDate: 2026-01-15\nSerial no.: A0042\n"
               "pass    every LED on: [Led+Al] -> [Ok] (N ms)\n"
               "pass    buzzer: [Buzzer+] -> [Ok] (N ms, 2 tries)\n"
-              "pass    [Led+13]: [Led+13] -> [Ok] (N ms)\n"
-              "FAIL    [Led+45]: [Led+45] -> [Unknown] (N ms): expected [Ok]\n"
-              "pass    [Buzzer-]: [Buzzer-] -> [Ok] (N ms, answered yes)\n"
+              "pass    [Led+13] -> [Ok] (N ms)\n"
+              "FAIL    [Led+45] -> [Unknown] (N ms): expected [Ok]\n"
+              "pass    [Buzzer-] -> [Ok] (N ms, answered yes)\n"
               "FAIL    date: [Date?] -> [Date=2026-01-15] (N ms, value 2026): 2026 is above 2025\n"
               "FAIL    pan: [Pan+] -> (no reply within 100 ms) (N ms)\n"
               "Result: FAIL (4 steps passed, 3 failed); first: [Led+45]\n")

@@ -212,15 +212,15 @@ TEST_F(CheckProgram, TheRecordGetsItsHeaderOnceAndARowPerKeyboard) {
 
     const std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "time,port,model,firmware,date,serial,result");
+    EXPECT_EQ(lines[0], "time,port,model,firmware,date,serial,result,plan,failed step");
     const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)";
     EXPECT_TRUE(
-        std::regex_match(lines[1], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0001,pass")))
+        std::regex_match(lines[1], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0001,pass,,")))
         << lines[1];
     EXPECT_TRUE(
-        std::regex_match(lines[2], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0002,pass")))
+        std::regex_match(lines[2], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0002,pass,,")))
         << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex(time + ",,,,,,not found"))) << lines[3];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(time + ",,,,,,not found,,"))) << lines[3];
 }
 
 TEST_F(CheckProgram, APortHeldByAnotherProgramIsNamedAndLeftAlone) {

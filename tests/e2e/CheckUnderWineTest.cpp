@@ -1,6 +1,7 @@
 // kxr-check.exe --all under Wine: several keyboard emulators on COM ports that Wine maps to their
 // links, all asked at once through the Win32 serial component (a reading and a writing thread per
-// port) and checked side by side. The Windows stage of ./dev test sets the scene and runs this
+// port) and checked side by side; and a test plan run on one of them, with its reports and exit
+// statuses as on Linux. The Windows stage of ./dev test sets the scene and runs this
 // with KXR_WINE_CHECK (the program), KXR_WINE (wine64), KXR_WINE_RUNTIME (the runtime folder
 // whose links folder Wine maps) and KXR_WINE_BENCH_COMS (the mapped ports' numbers, three);
 // without them it is skipped.
@@ -99,6 +100,68 @@ TEST(CheckUnderWine, EveryKeyboardOnTheBenchIsFoundAndCheckedInOneRun) {
     EXPECT_EQ(sims[2]->Count("rx [Status?]"), 1) << sims[2]->Output();
     for (auto& sim : sims)
         sim->Terminate();
+}
+
+TEST(CheckUnderWine, APlanRunsWithItsReportsAndExitStatuses) {
+    const std::string check = Env("KXR_WINE_CHECK"), wine = Env("KXR_WINE"),
+                      runtime = Env("KXR_WINE_RUNTIME");
+    std::istringstream list(Env("KXR_WINE_BENCH_COMS"));
+    std::string com;
+    list >> com;
+    if (check.empty() || wine.empty() || runtime.empty() || com.empty())
+        GTEST_SKIP() << "only in the Windows stage of ./dev test";
+    ChildProcess sim(E2eEnvironment::SimBinary(), {"--com", com, "--serial", "W0001"},
+                     ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
+    ASSERT_TRUE(sim.WaitForOutput("keyboard on COM" + com, 10s)) << sim.Output();
+
+    // The Windows program sees the Linux folders through Wine's drive Z:.
+    const std::string plan = runtime + "/plan.toml", junit = runtime + "/unit.xml";
+    std::ofstream(plan) << "name = \"wine plan\"\n[match]\nserial = '^W\\d{4}$'\n"
+                           "[[step]]\nname = \"all LEDs\"\nsend = \"Led+Al\"\nreply = \"[Ok]\"\n"
+                           "[[step]]\nsend = \"Led+#\"\nkeys = [13, 45]\nreply = \"[Ok]\"\n"
+                           "[[step]]\nsend = \"Led+20\"\nreply = \"[Ok]\"\n"
+                           "[[step]]\nsend = \"Buzzer+\"\nconfirm = \"Sounded?\"\n"
+                           "[[step]]\nname = \"date\"\nsend = \"Date?\"\nmin = 2024\nmax = 2030\n";
+    const auto run = [&](const std::string& args, std::string& report) {
+        const std::string out = runtime + "/plan.out", err = runtime + "/plan.err";
+        ChildProcess program("/bin/sh", {"-c", "exec \"$0\" \"$1\" -q --port " + com +
+                                                   " --plan Z:" + plan + " " + args +
+                                                   " >\"$2\" 2>\"$3\"",
+                                         wine, check, out, err});
+        const int status = program.WaitForExit(60s);
+        report = FileText(out) + FileText(err);
+        return status;
+    };
+
+    std::string report;
+    EXPECT_EQ(run("--answers yes --junit Z:" + junit, report), 1) << report;
+    std::string lines;
+    for (const char c : std::string("KXR found on COM" + com +
+                                    "\nPlan: wine plan\nModel: KXR38\nFirmware: 1.00\n"
+                                    "Date: 2026-01-15\nSerial no.: W0001\npass    all LEDs: "))
+        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(report.substr(0, lines.size()), lines) << report;
+    for (const char* line : {"pass    [Led+13] -> [Ok] (", "pass    [Led+45] -> [Ok] (",
+                             "FAIL    [Led+20] -> [Unknown] (",
+                             "pass    [Buzzer+] -> [Ok] (", "answered yes)",
+                             "pass    date: [Date?] -> [Date=2026-01-15] (",
+                             "Result: FAIL (5 steps passed, 1 failed); first: [Led+20]\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    const std::string xml = FileText(junit);
+    EXPECT_NE(xml.find("<testsuite name=\"wine plan COM" + com + " W0001\" tests=\"7\" "
+                       "failures=\"1\" errors=\"0\" skipped=\"0\""),
+              std::string::npos)
+        << xml;
+
+    // A question without an answer is refused before anything is sent (standard input is no
+    // console here); a report that cannot be written makes the run say 5.
+    EXPECT_EQ(run("", report), 2) << report;
+    EXPECT_NE(report.find("give --answers yes or --answers no"), std::string::npos) << report;
+    EXPECT_EQ(run("--answers yes --junit Z:" + runtime, report), 5) << report;
+    EXPECT_NE(report.find("the JUnit report could not be written to Z:" + runtime + ": "),
+              std::string::npos)
+        << report;
+    sim.Terminate();
 }
 
 } // namespace

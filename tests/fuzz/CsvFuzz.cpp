@@ -1,9 +1,10 @@
 // kxr-check's CSV record (check/CsvRecord.cpp) on arbitrary identity values and times.
-//   - A row is one record of seven fields by a reader written here (RFC 4180; Python's csv
+//   - A row is one record of nine fields by a reader written here (RFC 4180; Python's csv
 //     reads the same outputs in fuzz_writers_python): the time, the port, the four identity
-//     values as the report shows them, and the result word.
+//     values as the report shows them, the result word, the plan's name and the step (or
+//     identity field) that failed first.
 //   - The time is ISO 8601 in UTC to the second, as the C library writes it.
-//   - Any text, quoted as a field, reads back as itself; the header reads as its seven names.
+//   - Any text, quoted as a field, reads back as itself; the header reads as its nine names.
 #include "CsvReading.h"
 #include "CsvRecord.h"
 #include "FuzzTarget.h"
@@ -38,16 +39,19 @@ void Run(const std::uint8_t* data, std::size_t size) {
     for (const CheckResult::Identity& identity : result.identity)
         expected.push_back(identity.shown ? ShownText(*identity.shown) : "");
     expected.push_back(result.ResultWord());
+    expected.push_back(ArgumentText(result.plan));
+    expected.push_back(result.FailedStep());
     Require(ReadCsvRecord(row) == expected,
-            [&] { return "the row reads back as its seven fields: '" + Printable(row) + "'"; });
+            [&] { return "the row reads back as its nine fields: '" + Printable(row) + "'"; });
 
     Require(ReadCsvRecord("port," + CsvRecord::Field(loose) + "\n") ==
                 std::vector<std::string>{"port", loose},
             [&] { return "a quoted field reads back as itself: '" + Printable(loose) + "'"; });
     Require(ReadCsvRecord(CsvRecord::Header()) == std::vector<std::string>{"time", "port", "model",
                                                                            "firmware", "date",
-                                                                           "serial", "result"},
-            "the header reads as its seven names");
+                                                                           "serial", "result",
+                                                                           "plan", "failed step"},
+            "the header reads as its nine names");
 }
 
 const FuzzTarget kTarget{"csv", Run};

@@ -71,7 +71,8 @@ void DumpCsv(const std::string& bytes) {
               << Hex(row.result.Found() ? "COM" + std::to_string(row.result.port) : "");
     for (const CheckResult::Identity& identity : row.result.identity)
         std::cout << " " << Hex(identity.shown ? ShownText(*identity.shown) : "");
-    std::cout << " " << Hex(row.result.ResultWord()) << "\n";
+    std::cout << " " << Hex(row.result.ResultWord()) << " " << Hex(ArgumentText(row.result.plan))
+              << " " << Hex(row.result.FailedStep()) << "\n";
     // Behind another field: a line of one empty field is an empty line, which readers skip.
     std::cout << "csv " << Hex("port," + CsvRecord::Field(row.loose) + "\n") << " " << Hex("port")
               << " " << Hex(row.loose) << "\n";
