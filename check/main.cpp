@@ -165,9 +165,11 @@ int main(int argc, char** argv) {
         confirm = std::make_unique<FixedAnswer>(*options.answers);
     else if (plan.AsksThePerson() && kxr::StandardInputIsTerminal())
         confirm = std::make_unique<TerminalConfirmation>(std::cerr);
-    else if (plan.AsksThePerson())
-        return BadUsage("the plan asks the person at its confirm steps, and standard input is "
-                        "not a terminal: give --answers yes or --answers no");
+    else if (plan.AsksThePerson()) {
+        std::cerr << "kxr-check: the plan asks the person at its confirm steps, and standard "
+                     "input is not a terminal: give --answers yes or --answers no\n";
+        return CheckResult::BadUsage;
+    }
 
     // Before anything is sent: a run whose reports cannot be kept is not worth making.
     Reports reports;
