@@ -167,6 +167,21 @@ TEST_F(DeviceBenchTest, WhenNoPortAnswersTheNotFoundTextNamesEachUnopenedPortOnc
     EXPECT_TRUE(bench.Found().empty());
 }
 
+// A keyboard's port listed under several names that give its number (COM3 and com3, as two
+// drivers may write it, or COM03) is one port: opened, asked and found once.
+TEST_F(DeviceBenchTest, AKeyboardListedTwiceIsOpenedAskedAndFoundOnce) {
+    KeyboardPeer& keyboard = ports.AddPort(3, "[Ready]");
+    ports.ListName("com3");
+    ports.ListName("COM03");
+
+    EXPECT_EQ(bench.Search(), 1);
+
+    EXPECT_EQ(ports.Opened(), std::vector<int>{3});
+    EXPECT_EQ(FoundPorts(), std::vector<int>{3});
+    EXPECT_EQ(keyboard.Received(), "[Status?]");
+    EXPECT_TRUE(bench.Unopened().empty());
+}
+
 TEST_F(DeviceBenchTest, ALostLineMakesThatLinkLostAndLeavesTheOthersConnected) {
     ports.AddPort(1, "[Ready]");
     ports.AddPort(2, "[Ready]");
