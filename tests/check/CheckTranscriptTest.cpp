@@ -13,11 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 using Traffic = SavedTrafficEntry;
 
 class CheckTranscript : public CheckWorld {};

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -102,6 +103,12 @@ inline std::vector<std::string> Lines(const std::string& file) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The whole of a file kxr-check wrote (a transcript, a JUnit file), as bytes.
+inline std::string Contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // What kxr-check prints for the emulator's keyboard on COM `com`, before the commands.

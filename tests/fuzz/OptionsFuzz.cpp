@@ -22,17 +22,6 @@ using namespace kxr;
 
 namespace {
 
-// A control character that would act on a terminal: C0, DEL, or C1 as UTF-8 encodes it.
-bool HoldsControl(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F))
-            return true;
-    }
-    return false;
-}
-
 // The arguments, for a message.
 std::string Shown(const std::vector<std::string>& args) {
     std::string shown = ":";

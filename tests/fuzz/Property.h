@@ -16,6 +16,10 @@ struct PropertyBroken {
 // Bytes in a message: printable ASCII as is, anything else as \xNN.
 std::string Printable(std::string_view bytes);
 
+// Whether `text` holds a control character that would act on a terminal: C0, DEL, or C1 as
+// UTF-8 encodes it (a message of kxr-check's must hold none).
+bool HoldsControl(std::string_view text);
+
 // Require with a message made only when the property is broken: the checks run millions of
 // times, and most messages show the input.
 template <typename Describe>
