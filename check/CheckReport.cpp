@@ -6,6 +6,8 @@
 #include "ReportTime.h"
 #include "ShownText.h"
 
+#include <kxr/ComDevicePath.h>
+
 #include <vector>
 
 namespace {
@@ -200,7 +202,7 @@ void CheckReport::Json(JsonWriter& json, const CheckResult& result) {
         json.String(result.plan);
     json.Key("port");
     if (result.Found())
-        json.String("COM" + std::to_string(result.port));
+        json.String(kxr::ComName(result.port));
     else
         json.Null();
     for (int f = 0; f < CheckResult::FieldCount; ++f) {

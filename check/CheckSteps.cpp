@@ -9,6 +9,7 @@
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
+#include <kxr/ComDevicePath.h>
 #include <kxr/Exceptions.h>
 
 #include <string>
@@ -68,7 +69,7 @@ struct Progress {
         while (!why.empty() && why.back() == ' ')
             why.pop_back();
         if (keyboard.comPort.Active() && !LineLost()) {
-            result.lostText = "COM" + std::to_string(result.port) + " could not be written: " + why;
+            result.lostText = kxr::ComName(result.port) + " could not be written: " + why;
             return;
         }
         result.lostText = LinkStatus::Lost(result.port);

@@ -4,6 +4,8 @@
 #include "CheckResult.h"
 #include "ShownText.h"
 
+#include <kxr/ComDevicePath.h>
+
 #include <cstdio>
 
 std::string CsvRecord::Header() {
@@ -13,7 +15,7 @@ std::string CsvRecord::Header() {
 std::string CsvRecord::Row(const CheckResult& result, std::chrono::system_clock::time_point time) {
     std::string row = IsoUtc(time) + ",";
     if (result.Found())
-        row += "COM" + std::to_string(result.port);
+        row += kxr::ComName(result.port);
     for (const CheckResult::Identity& identity : result.identity)
         row += "," + Field(identity.shown ? ShownText(*identity.shown) : std::string());
     return row + "," + Field(result.ResultWord()) + "," + Field(ArgumentText(result.plan)) + "," +

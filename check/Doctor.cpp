@@ -67,7 +67,7 @@ void Doctor::LookAtPort(int number, DoctorResult& result) {
     if (!port.device.empty())
         port.identity = kxr::DescribePort(number, port.device);
     const std::string device = kxr::DeviceText(port.identity);
-    const std::string topic = "COM" + std::to_string(number);
+    const std::string topic = kxr::ComName(number);
     const std::optional<kxr::EAfComPortCoreError> obstacle = kxr::PortObstacle(number);
     if (!obstacle) {
         port.free = true;

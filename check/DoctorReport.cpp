@@ -5,6 +5,8 @@
 #include "ShownText.h"
 
 namespace {
+#include <kxr/ComDevicePath.h>
+
 
 // The column where the text of a check begins, below which its fix is written.
 const std::string kIndent = "      ";
@@ -77,7 +79,7 @@ std::string DoctorReport::Json(const DoctorResult& result) {
     json.Key("ports").BeginArray();
     for (const DoctorResult::Port& port : result.ports) {
         json.BeginObject();
-        json.Key("port").String("COM" + std::to_string(port.number));
+        json.Key("port").String(kxr::ComName(port.number));
         json.Key("device");
         OptionalText(json, port.device);
         identity(port.identity);
@@ -98,7 +100,7 @@ std::string DoctorReport::Json(const DoctorResult& result) {
     if (result.keyboard) {
         const DoctorResult::Keyboard& keyboard = *result.keyboard;
         json.BeginObject();
-        json.Key("port").String("COM" + std::to_string(keyboard.port));
+        json.Key("port").String(kxr::ComName(keyboard.port));
         json.Key("device");
         OptionalText(json, keyboard.device);
         identity(keyboard.identity);

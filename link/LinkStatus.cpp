@@ -1,13 +1,15 @@
 #include "LinkStatus.h"
 
+#include <kxr/ComDevicePath.h>
+
 std::string LinkStatus::Testing(int number) {
-    return "Testing COM" + std::to_string(number) + "...";
+    return "Testing " + kxr::ComName(number) + "...";
 }
 
 std::string LinkStatus::Found(int number) {
-    return "KXR found on COM" + std::to_string(number);
+    return "KXR found on " + kxr::ComName(number);
 }
 
 std::string LinkStatus::Lost(int number) {
-    return "KXR lost on COM" + std::to_string(number);
+    return "KXR lost on " + kxr::ComName(number);
 }

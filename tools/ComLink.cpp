@@ -89,9 +89,9 @@ ComLink::ComLink(const std::string& folder, int number, const TakenBySystem& tak
              n >= kxr::FirstComNumber && n <= kxr::LastComNumber;
              n = FreeNumber(folder, takenBySystem)) {
             if (std::string live = LiveEntry(folder, n); !live.empty())
-                throw std::runtime_error("COM" + std::to_string(n) + " is taken by " + live);
+                throw std::runtime_error(kxr::ComName(n) + " is taken by " + live);
             if (takenBySystem && takenBySystem(n))
-                throw std::runtime_error("COM" + std::to_string(n) + " is a port of this system");
+                throw std::runtime_error(kxr::ComName(n) + " is a port of this system");
             for (const std::string& stale : Entries(folder, n))
                 ::unlink(stale.c_str());
             std::string link = folder + "/com" + std::to_string(n);

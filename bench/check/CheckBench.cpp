@@ -32,6 +32,8 @@
 #include "Pty.h"
 #include "TimedKeyboard.h"
 
+#include <kxr/ComDevicePath.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -220,7 +222,7 @@ void SearchOrParallelProbe(int runs) {
     // The search tries the ports in the order of their names: COM1, COM10 to COM16, COM2 to COM9.
     std::vector<std::string> names;
     for (int n = 1; n <= kPorts; ++n)
-        names.push_back("COM" + std::to_string(n));
+        names.push_back(kxr::ComName(n));
     std::sort(names.begin(), names.end());
     std::printf("\n3. One keyboard among %d ports, identity only: the search without --all (one "
                 "port after another,\n   in the order of their names) beside the parallel probe "

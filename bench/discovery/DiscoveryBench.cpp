@@ -13,6 +13,7 @@
 
 #include <kxr/Application.h>
 #include <kxr/Label.h>
+#include <kxr/ComDevicePath.h>
 #include <kxr/StringList.h>
 #include <kxr/SysUtils.h>
 
@@ -36,7 +37,7 @@ double TimeToFind(int k) {
     for (int n = 1; n <= k; ++n) {
         lines.push_back(std::make_unique<Pty>());
         links.LinkCom(n, lines.back()->SlavePath());
-        names.Add("COM" + IntToStr(n));
+        names.Add(ComName(n));
     }
     names.Sort();
     const int last = StrToInt(names[names.Count() - 1].substr(3));

@@ -22,6 +22,7 @@
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
+#include <kxr/ComDevicePath.h>
 #include <kxr/Edit.h>
 #include <kxr/Panel.h>
 #include <kxr/RichEdit.h>
@@ -244,7 +245,7 @@ int main(int argc, char** argv) {
         form.ComPort->Open();
     }
     std::printf("Enter to the error box, the console's window, port %s\n",
-                form.ComPort->Active() ? ("COM" + std::to_string(com) + " open").c_str()
+                form.ComPort->Active() ? (ComName(com) + " open").c_str()
                                        : "closed");
     for (const std::size_t length : lengths)
         Report(length, "pasted:", PressEnter(form, *boxes, length, false));

@@ -8,6 +8,7 @@
 #include <kxr/ComDevicePath.h>
 #include <kxr/ErrorBox.h>
 #include <kxr/Exceptions.h>
+#include <kxr/PortProblem.h>
 #include <kxr/Timer.h>
 
 #include <cstdio>
@@ -139,12 +140,10 @@ void TAfComPort::Open() {
         return;
     // A line lost a moment ago is let go first; its news no longer reaches the program.
     d.EndOpening();
-    const std::string com = "COM" + std::to_string(ComNumber());
     const std::optional<std::string> device = ResolveDevice(ComNumber());
     if (!device)
-        throw EAfComPortCoreError("Port " + com + " does not exist",
-                                  EAfComPortCoreError::Reason::NoSuchDevice);
-    d.device.Open(*device, com + " (" + *device + ")", ++d.opening);
+        throw NoSuchPortError(ComNumber());
+    d.device.Open(*device, PortWhere(ComNumber(), *device), ++d.opening);
     d.link = Impl::Link::Open;
 }
 

@@ -1,3 +1,4 @@
+#include <kxr/ComDevicePath.h>
 #include <kxr/PortDevice.h>
 
 namespace kxr {
@@ -20,7 +21,7 @@ std::string DeviceText(const PortDevice& device) {
 }
 
 std::string PortText(int number, const std::string& device) {
-    const std::string port = "COM" + std::to_string(number);
+    const std::string port = ComName(number);
     const std::string text =
         device.empty() ? std::string() : DeviceText(DescribePort(number, device));
     return text.empty() ? port : port + ": " + text;

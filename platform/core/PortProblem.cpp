@@ -19,4 +19,17 @@ PortProblem ProblemOf(const EAfComPortCoreError& error) {
     return {error.Message(), {}};
 }
 
+std::string PortWhere(int number, const std::string& device) {
+    return ComName(number) + " (" + device + ")";
+}
+
+std::string OpeningErrorText(const std::string& where, const std::string& why) {
+    return "Error opening " + where + ": " + why;
+}
+
+EAfComPortCoreError NoSuchPortError(int number) {
+    return EAfComPortCoreError("Port " + ComName(number) + " does not exist",
+                               EAfComPortCoreError::Reason::NoSuchDevice);
+}
+
 } // namespace kxr

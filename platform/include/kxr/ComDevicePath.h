@@ -10,6 +10,9 @@ namespace kxr {
 constexpr int FirstComNumber = 1;
 constexpr int LastComNumber = 256;
 
+// The name of COM port `number`, as every message and report writes it: "COM3".
+std::string ComName(int number);
+
 // The device that opening COM port `number` opens: "COM%d" (or "\\.\COM%d" above 9) on
 // Windows; on Linux the node that the port map gives that number. No value when the number
 // has no device.

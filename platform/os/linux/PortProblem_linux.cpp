@@ -13,23 +13,24 @@ namespace kxr {
 
 std::optional<EAfComPortCoreError> PortObstacle(int number) {
     using Reason = EAfComPortCoreError::Reason;
-    const std::string com = "COM" + std::to_string(number);
     const std::optional<std::string> device = ComDevicePath(number);
     if (!device)
-        return EAfComPortCoreError("Port " + com + " does not exist", Reason::NoSuchDevice);
-    const std::string opening = "Error opening " + com + " (" + *device + "): ";
+        return NoSuchPortError(number);
+    const std::string where = PortWhere(number, *device);
     struct stat st {};
     if (::stat(os::SystemPath(*device).c_str(), &st) != 0)
-        return EAfComPortCoreError(opening + "no such device", Reason::NoSuchDevice, *device);
+        return EAfComPortCoreError(OpeningErrorText(where, "no such device"), Reason::NoSuchDevice,
+                                   *device);
     // A program that holds it open, or that has locked it (which names it to any user).
     std::optional<PortHolder> holder = HolderOf(*device);
     if (!holder)
         holder = LockHolderOf(*device);
     if (holder)
-        return EAfComPortCoreError(opening + "in use by " + HolderText(*holder), Reason::InUse,
-                                   *device, holder);
+        return EAfComPortCoreError(OpeningErrorText(where, "in use by " + HolderText(*holder)),
+                                   Reason::InUse, *device, holder);
     if (!MayOpen(*device))
-        return EAfComPortCoreError(opening + "permission denied", Reason::AccessDenied, *device);
+        return EAfComPortCoreError(OpeningErrorText(where, "permission denied"),
+                                   Reason::AccessDenied, *device);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // Every other key is missing.
 #include "PortMap_linux.h"
 
+#include <kxr/ComDevicePath.h>
 #include <kxr/MemoryRegistry.h>
 #include <kxr/RegistryBackend.h>
 
@@ -26,7 +27,7 @@ public:
         PortMap::NoteListed(map);
         for (const auto& [number, device] : map.Devices()) {
             // REG_SZ data carries its terminating zero, as the real registry stores it.
-            std::string data = "COM" + std::to_string(number);
+            std::string data = ComName(number);
             data.push_back('\0');
             snapshot->SetValue(key, "\\Device\\Serial" + std::to_string(number - 1), RegType::Sz,
                                data);

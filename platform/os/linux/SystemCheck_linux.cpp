@@ -26,7 +26,7 @@ using Devices = std::map<int, std::string>;
 
 // "COM3 /dev/ttyACM0".
 std::string Port(int number, const std::string& device) {
-    return "COM" + std::to_string(number) + " " + device;
+    return ComName(number) + " " + device;
 }
 
 std::string Running(int pid) {

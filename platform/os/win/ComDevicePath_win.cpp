@@ -5,7 +5,7 @@ namespace kxr {
 // Ports above COM9 exist only in the device namespace on the NT family, so they need the
 // "\\.\" form. A 64-bit program runs on the NT family only, so the version is not asked.
 std::optional<std::string> ComDevicePath(int number) {
-    const std::string name = "COM" + std::to_string(number);
+    const std::string name = ComName(number);
     if (number > 9)
         return "\\\\.\\" + name;
     return name;

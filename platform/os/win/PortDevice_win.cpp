@@ -1,5 +1,6 @@
 #include "HardwareId_win.h"
 
+#include <kxr/ComDevicePath.h>
 #include <kxr/PortDevice.h>
 
 #include <vector>
@@ -70,7 +71,7 @@ std::string SerialNumberOf(DEVINST device) {
 
 PortDevice DescribePort(int number, const std::string&) {
     PortDevice port;
-    const std::string com = "COM" + std::to_string(number);
+    const std::string com = ComName(number);
     // Every device present, of any class: modems have COM ports too.
     HDEVINFO devices =
         SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT);

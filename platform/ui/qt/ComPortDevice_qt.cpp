@@ -8,6 +8,7 @@
 
 #include <kxr/AfComPort.h>
 #include <kxr/Exceptions.h>
+#include <kxr/PortProblem.h>
 
 #include <QMetaObject>
 #include <QObject>
@@ -107,15 +108,15 @@ ComPortDevice::~ComPortDevice() {
 void ComPortDevice::Open(const std::string& path, const std::string& where, unsigned opening) {
     System& s = *system_;
     Close();
-    const std::string failed = "Error opening " + where + ": ";
     using Reason = EAfComPortCoreError::Reason;
     // Another program's plain open would let us in and mix our bytes into its line; only
     // programs that lock the device or open it exclusively keep QSerialPort out.
     if (const std::optional<PortHolder> holder = HolderOf(path))
-        throw EAfComPortCoreError(failed + "in use by " + HolderText(*holder), Reason::InUse, path,
-                                  holder);
+        throw EAfComPortCoreError(OpeningErrorText(where, "in use by " + HolderText(*holder)),
+                                  Reason::InUse, path, holder);
     if (!MayOpen(path))
-        throw EAfComPortCoreError(failed + "permission denied", Reason::AccessDenied, path);
+        throw EAfComPortCoreError(OpeningErrorText(where, "permission denied"),
+                                  Reason::AccessDenied, path);
 
     s.port.setPortName(QString::fromStdString(path));
     s.port.setBaudRate(QSerialPort::Baud115200);
@@ -132,7 +133,7 @@ void ComPortDevice::Open(const std::string& path, const std::string& where, unsi
         const Reason why = error == QSerialPort::DeviceNotFoundError ? Reason::NoSuchDevice
                            : error == QSerialPort::PermissionError   ? Reason::InUse
                                                                      : Reason::Other;
-        throw EAfComPortCoreError(failed + reason, why, path);
+        throw EAfComPortCoreError(OpeningErrorText(where, reason), why, path);
     }
     // Ours alone for the programs that lock with flock (terminal programs such as picocom),
     // which look neither at the lock files above nor at the exclusive mode (root passes that):
@@ -142,7 +143,8 @@ void ComPortDevice::Open(const std::string& path, const std::string& where, unsi
         s.port.clearError();
         const std::optional<PortHolder> holder = LockHolderOf(path);
         throw EAfComPortCoreError(
-            failed + "in use by " + (holder ? HolderText(*holder) : "another program"),
+            OpeningErrorText(where,
+                             "in use by " + (holder ? HolderText(*holder) : "another program")),
             Reason::InUse, path, holder);
     }
     // A pseudo-terminal (and some adapters) has no modem lines: a refusal to raise DTR or RTS

@@ -27,6 +27,7 @@
 
 #include <kxr/AfComPort.h>
 #include <kxr/Exceptions.h>
+#include <kxr/PortProblem.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,9 +73,8 @@ struct ComPortDevice::System {
     EAfComPortCoreError
     Failure(const std::string& where, const std::string& step, DWORD error,
             EAfComPortCoreError::Reason reason = EAfComPortCoreError::Reason::Other) {
-        return EAfComPortCoreError("Error opening " + where + ": " + step + ": " +
-                                       win32::SystemErrorText(error),
-                                   reason, path);
+        return EAfComPortCoreError(
+            OpeningErrorText(where, step + ": " + win32::SystemErrorText(error)), reason, path);
     }
 
     void Configure(const std::string& where);
@@ -418,7 +418,7 @@ void ComPortDevice::Open(const std::string& path, const std::string& where, unsi
                               FILE_FLAG_OVERLAPPED, nullptr);
     if (comm == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        throw EAfComPortCoreError("Error opening " + where + ": " + win32::SystemErrorText(error),
+        throw EAfComPortCoreError(OpeningErrorText(where, win32::SystemErrorText(error)),
                                   win32::OpenFailureReason(error), path);
     }
     {

@@ -11,17 +11,15 @@
 namespace kxr {
 
 std::optional<EAfComPortCoreError> PortObstacle(int number) {
-    const std::string name = "COM" + std::to_string(number);
     const std::optional<std::string> device = ComDevicePath(number);
     if (!device)
-        return EAfComPortCoreError("Port " + name + " does not exist",
-                                   EAfComPortCoreError::Reason::NoSuchDevice);
-    const std::string where = name + " (" + *device + ")";
+        return NoSuchPortError(number);
+    const std::string where = PortWhere(number, *device);
     HANDLE comm = CreateFileA(device->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (comm == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return EAfComPortCoreError("Error opening " + where + ": " + win32::SystemErrorText(error),
+        return EAfComPortCoreError(OpeningErrorText(where, win32::SystemErrorText(error)),
                                    win32::OpenFailureReason(error), *device);
     }
     // A name that leads to no serial port opens, and fails its first serial call.
@@ -30,9 +28,9 @@ std::optional<EAfComPortCoreError> PortObstacle(int number) {
     std::optional<EAfComPortCoreError> obstacle;
     if (!GetCommState(comm, &dcb)) {
         const DWORD error = GetLastError();
-        obstacle = EAfComPortCoreError("Error setting up " + where +
-                                           ": GetCommState: " + win32::SystemErrorText(error),
-                                       win32::SetupFailureReason(error), *device);
+        obstacle = EAfComPortCoreError(
+            OpeningErrorText(where, "GetCommState: " + win32::SystemErrorText(error)),
+            win32::SetupFailureReason(error), *device);
     }
     CloseHandle(comm);
     return obstacle;
