@@ -34,7 +34,7 @@ int DeviceBench::Search() {
                 continue;
             auto station = std::make_unique<Station>(portName_, screen_, record_);
             std::vector<std::string> why;
-            if (station->link.BeginProbe(number, why))
+            if (station->link.BeginProbe(number, why, holders))
                 asked.emplace(number, std::move(station));
             else
                 unopened.emplace(number, std::move(why));

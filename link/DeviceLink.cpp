@@ -72,9 +72,10 @@ std::string DeviceLink::NotFoundText() const {
     return search_->NotFoundText();
 }
 
-bool DeviceLink::BeginProbe(int number, std::vector<std::string>& unopened) {
+bool DeviceLink::BeginProbe(int number, std::vector<std::string>& unopened,
+                            const HolderSnapshot& holders) {
     state_ = State::Searching;
-    if (search_->OpenForProbe(number, &unopened) && search_->AskStatus())
+    if (search_->OpenForProbe(number, &unopened, &holders) && search_->AskStatus())
         return true;
     state_ = State::Idle;
     comPort_.Close();

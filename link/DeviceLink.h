@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace kxr {
+class HolderSnapshot;
 class TAfComPort;
 class TDeviceNotices;
 class TTimer;
@@ -57,8 +58,10 @@ public:
     // The link's part in a search that asks several ports at once (DeviceBench), each port on
     // a link of its own, with one reply wait between the two steps. BeginProbe opens COM
     // `number` and asks [Status?] as the search probes; false when the port could not be opened
-    // (why goes to `unopened`) or written, the link then idle.
-    bool BeginProbe(int number, std::vector<std::string>& unopened);
+    // (why goes to `unopened`, who holds it looked up in `holders`) or written, the link then
+    // idle.
+    bool BeginProbe(int number, std::vector<std::string>& unopened,
+                    const kxr::HolderSnapshot& holders);
     // After the reply wait: connected when the port answered as the search wants, and the
     // screen told so as after a search; otherwise idle, the port closed. Telling that no port
     // answered is the caller's, once for all of them.

@@ -83,7 +83,8 @@ bool DeviceSearch::Probe(int number, std::vector<std::string>* unopened) {
     return Answered();
 }
 
-bool DeviceSearch::OpenForProbe(int number, std::vector<std::string>* unopened) {
+bool DeviceSearch::OpenForProbe(int number, std::vector<std::string>* unopened,
+                                const HolderSnapshot* holders) {
     screen_.ShowStatus(LinkStatus::Testing(number));
     // Closes the port that the previous probe left open; the one found must stay open, so the
     // close comes here and not after a failed probe.
@@ -91,7 +92,7 @@ bool DeviceSearch::OpenForProbe(int number, std::vector<std::string>* unopened) 
     comPort_.SetComNumber(static_cast<std::uint16_t>(number));
     refused_ = false;
     try {
-        comPort_.Open();
+        comPort_.Open(holders);
     } catch (const EAfComPortCoreError& e) {
         refused_ = e.Why() == EAfComPortCoreError::Reason::AccessDenied;
         // Passed over in silence now; if no port answers, the user learns why this one could

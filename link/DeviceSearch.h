@@ -6,6 +6,7 @@
 
 namespace kxr {
 class EAfComPortCoreError;
+class HolderSnapshot;
 class TAfComPort;
 } // namespace kxr
 class DeviceExchange;
@@ -50,8 +51,10 @@ public:
     // The probe's steps, so that several ports can be asked with one reply wait
     // (DeviceExchange::AwaitReplies) between asking and testing. OpenForProbe shows
     // "Testing COMn...", closes the port the previous probe left open and opens this one; false
-    // when it could not be opened, and why goes to `unopened`, if given.
-    bool OpenForProbe(int number, std::vector<std::string>* unopened);
+    // when it could not be opened, and why goes to `unopened`, if given. Who holds a port in use
+    // is looked up in `holders`, when given (see TAfComPort::Open).
+    bool OpenForProbe(int number, std::vector<std::string>* unopened,
+                      const kxr::HolderSnapshot* holders = nullptr);
     // Whether the last OpenForProbe failed because this user may not open the port.
     bool Refused() const { return refused_; }
     // Asks [Status?] on the port opened; false when it cannot be written.

@@ -134,7 +134,7 @@ void TAfComPort::SetComNumber(std::uint16_t number) {
     Open();
 }
 
-void TAfComPort::Open() {
+void TAfComPort::Open(const HolderSnapshot* holders) {
     Impl& d = *impl_;
     if (Active())
         return;
@@ -143,7 +143,7 @@ void TAfComPort::Open() {
     const std::optional<std::string> device = ResolveDevice(ComNumber());
     if (!device)
         throw NoSuchPortError(ComNumber());
-    d.device.Open(*device, PortWhere(ComNumber(), *device), ++d.opening);
+    d.device.Open(*device, PortWhere(ComNumber(), *device), ++d.opening, holders);
     d.link = Impl::Link::Open;
 }
 

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+namespace kxr {
+class HolderSnapshot;
+}
+
 namespace kxr::detail {
 
 // The system's side of the serial component: one device, opened with the line settings, bytes
@@ -34,8 +38,10 @@ public:
     // Opens `path` for reading and writing, not shared, with the line settings (115200 bit/s,
     // 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS raised, binary).
     // `where` names the port in messages ("COM3 (/dev/ttyUSB0)"). A failure throws
-    // EAfComPortCoreError and leaves the device closed.
-    void Open(const std::string& path, const std::string& where, unsigned opening);
+    // EAfComPortCoreError and leaves the device closed; who holds a device in use comes from
+    // `holders` when given (where the system tells).
+    void Open(const std::string& path, const std::string& where, unsigned opening,
+              const HolderSnapshot* holders);
     // Drops what is unsent and unread, stops and releases the port. Returns at once: nothing
     // waits for a time-out. Closed: nothing.
     void Close();

@@ -91,7 +91,7 @@ TEST(PortHolder, AServiceThatHoldsADeviceIsNamedAsItsProcessIs) {
     EXPECT_EQ(HolderOf("/dev/ttyACM2"), std::nullopt);
 }
 
-TEST(PortHolder, WhileASnapshotLivesTheAnswersComeFromItsOneLook) {
+TEST(PortHolder, ASnapshotAnswersFromItsOneLook) {
     FakeSystem system;
     for (const char* device : {"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyACM2"})
         system.Device(device, 0660);
@@ -107,26 +107,23 @@ TEST(PortHolder, WhileASnapshotLivesTheAnswersComeFromItsOneLook) {
         {"/dev/ttyACM1", PortHolder{3001, "bash"}},
         {"/dev/ttyACM2", std::nullopt},
     };
-    {
-        const HolderSnapshot snapshot;
-        for (const auto& c : before)
-            EXPECT_EQ(HolderOf(c.device), c.holder) << c.device;
-        // What is opened after the look is not seen while the snapshot lives...
-        system.Process(3003, "minicom");
-        system.Holds(3003, 3, "/dev/ttyACM2");
-        EXPECT_EQ(HolderOf("/dev/ttyACM2"), std::nullopt);
-    }
-    // ...and is once it is gone.
+    const HolderSnapshot snapshot;
+    for (const auto& c : before)
+        EXPECT_EQ(snapshot.HolderOf(c.device), c.holder) << c.device;
+    // What is opened after the look is not in it; a look of its own sees it.
+    system.Process(3003, "minicom");
+    system.Holds(3003, 3, "/dev/ttyACM2");
+    EXPECT_EQ(snapshot.HolderOf("/dev/ttyACM2"), std::nullopt);
     EXPECT_EQ(HolderOf("/dev/ttyACM2"), (PortHolder{3003, "minicom"}));
 }
 
-TEST(PortHolder, UnderASnapshotThisProgramStillDoesNotCountAndAnotherDoes) {
+TEST(PortHolder, InASnapshotThisProgramStillDoesNotCountAndAnotherDoes) {
     Pty mine;
     Pty held;
     DeviceHolder other(held.SlavePath());
     const HolderSnapshot snapshot;
-    EXPECT_EQ(HolderOf(mine.SlavePath()), std::nullopt);
-    EXPECT_EQ(HolderOf(held.SlavePath()), (PortHolder{other.Pid(), "sleep"}));
+    EXPECT_EQ(snapshot.HolderOf(mine.SlavePath()), std::nullopt);
+    EXPECT_EQ(snapshot.HolderOf(held.SlavePath()), (PortHolder{other.Pid(), "sleep"}));
 }
 
 TEST(PortHolder, ASystemServiceInTheWayIsNamedWithTheFix) {

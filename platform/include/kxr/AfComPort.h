@@ -10,6 +10,8 @@
 
 namespace kxr {
 
+class HolderSnapshot;
+
 // Sender and the number of bytes waiting when the event is handled (may be 0).
 using TAfCPTDataReceivedEvent = std::function<void(TObject* Sender, unsigned Count)>;
 
@@ -53,8 +55,10 @@ public:
     void SetComNumber(std::uint16_t number);
 
     // Opens the device of ComNumber for reading and writing, not shared, with the line
-    // settings. Already open: nothing. Failure: EAfComPortCoreError, port left closed.
-    void Open();
+    // settings. Already open: nothing. Failure: EAfComPortCoreError, port left closed. Who holds
+    // a port in use is looked up in `holders` when given (a program that opens many ports in one
+    // go looks once for all), else looked at now.
+    void Open(const HolderSnapshot* holders = nullptr);
     // Drops what is not yet sent or read and closes; no event of this port runs after it, not
     // even the news of a line lost before it. Closed port: nothing. Never raises.
     void Close();

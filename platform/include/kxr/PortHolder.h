@@ -23,11 +23,10 @@ std::string HolderText(const PortHolder& holder);
 std::optional<PortHolder> HolderOf(const std::string& device);
 
 // One look at the files every process holds open, for a program that opens many ports in one go
-// (kxr-check --all): while an object of this class lives, HolderOf answers from it instead of
-// looking at every process again for each device, which on a busy machine costs a look at
-// thousands of open files per port. A program that opens a device after the look is not seen
-// while the object lives: keep it no longer than the opening takes. For the thread that opens
-// the ports.
+// (kxr-check --all): its HolderOf answers from that look instead of looking at every process
+// again for each device, which on a busy machine costs a look at thousands of open files per
+// port. A program that opens a device after the look is not seen: keep it no longer than the
+// opening takes, and hand it to each opening (TAfComPort::Open).
 class HolderSnapshot {
 public:
     HolderSnapshot();
@@ -35,9 +34,11 @@ public:
     HolderSnapshot(const HolderSnapshot&) = delete;
     HolderSnapshot& operator=(const HolderSnapshot&) = delete;
 
-    struct Impl;
+    // Who held `device` open when the look was taken, as kxr::HolderOf tells it.
+    std::optional<PortHolder> HolderOf(const std::string& device) const;
 
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -105,53 +105,54 @@ int PtyIndex(const std::string& device) {
     return std::atoi(path.c_str() + prefix.size());
 }
 
-} // namespace
-
-struct HolderSnapshot::Impl {
-    std::vector<ProcessFiles> processes; // every process but this one, by pid
-    const Impl* previous = nullptr;
-};
-
-namespace {
-// The look that HolderOf answers from, while a snapshot lives.
-const HolderSnapshot::Impl* current = nullptr;
-} // namespace
-
-HolderSnapshot::HolderSnapshot() : impl_(std::make_unique<Impl>()) {
-    const dev_t masters = MastersDevice();
-    const int self = ::getpid();
-    for (const int pid : ProcessIds()) {
-        if (pid != self)
-            impl_->processes.push_back(FilesOf(pid, masters));
-    }
-    impl_->previous = current;
-    current = impl_.get();
-}
-
-HolderSnapshot::~HolderSnapshot() {
-    current = impl_->previous;
-}
-
-std::optional<PortHolder> HolderOf(const std::string& device) {
+// Who of `processes` (each looked at as `files` gives it, in pid order) holds `device`.
+template <typename Files>
+std::optional<PortHolder> HolderAmong(const std::string& device, const std::vector<int>& processes,
+                                      Files files) {
     struct stat target {};
     // A fixture's device may be a plain file; the machine's are character devices.
     if (::stat(os::SystemPath(device).c_str(), &target) != 0 || S_ISDIR(target.st_mode))
         return std::nullopt;
     const int ptyIndex = PtyIndex(device);
-    if (current) {
-        for (const ProcessFiles& process : current->processes) {
-            if (Uses(process, target, ptyIndex))
-                return PortHolder{process.pid, ProcessName(process.pid)};
-        }
-        return std::nullopt;
-    }
-    const dev_t masters = MastersDevice();
-    const int self = ::getpid();
-    for (const int pid : ProcessIds()) {
-        if (pid != self && Uses(FilesOf(pid, masters), target, ptyIndex))
-            return PortHolder{pid, ProcessName(pid)};
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        if (Uses(files(i), target, ptyIndex))
+            return PortHolder{processes[i], ProcessName(processes[i])};
     }
     return std::nullopt;
+}
+
+// Every process but this one.
+std::vector<int> OtherProcesses() {
+    std::vector<int> pids = ProcessIds();
+    std::erase(pids, static_cast<int>(::getpid()));
+    return pids;
+}
+
+} // namespace
+
+struct HolderSnapshot::Impl {
+    std::vector<int> pids;
+    std::vector<ProcessFiles> files; // of each pid
+};
+
+HolderSnapshot::HolderSnapshot() : impl_(std::make_unique<Impl>()) {
+    const dev_t masters = MastersDevice();
+    impl_->pids = OtherProcesses();
+    for (const int pid : impl_->pids)
+        impl_->files.push_back(FilesOf(pid, masters));
+}
+
+HolderSnapshot::~HolderSnapshot() = default;
+
+std::optional<PortHolder> HolderSnapshot::HolderOf(const std::string& device) const {
+    return HolderAmong(device, impl_->pids,
+                       [this](std::size_t i) -> const ProcessFiles& { return impl_->files[i]; });
+}
+
+std::optional<PortHolder> HolderOf(const std::string& device) {
+    const dev_t masters = MastersDevice();
+    const std::vector<int> pids = OtherProcesses();
+    return HolderAmong(device, pids, [&](std::size_t i) { return FilesOf(pids[i], masters); });
 }
 
 bool MayOpen(const std::string& device) {

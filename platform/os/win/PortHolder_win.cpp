@@ -14,4 +14,8 @@ struct HolderSnapshot::Impl {};
 HolderSnapshot::HolderSnapshot() = default;
 HolderSnapshot::~HolderSnapshot() = default;
 
+std::optional<PortHolder> HolderSnapshot::HolderOf(const std::string&) const {
+    return std::nullopt;
+}
+
 } // namespace kxr

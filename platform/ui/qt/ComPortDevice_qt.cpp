@@ -105,13 +105,14 @@ ComPortDevice::~ComPortDevice() {
     Close();
 }
 
-void ComPortDevice::Open(const std::string& path, const std::string& where, unsigned opening) {
+void ComPortDevice::Open(const std::string& path, const std::string& where, unsigned opening,
+                         const HolderSnapshot* holders) {
     System& s = *system_;
     Close();
     using Reason = EAfComPortCoreError::Reason;
     // Another program's plain open would let us in and mix our bytes into its line; only
     // programs that lock the device or open it exclusively keep QSerialPort out.
-    if (const std::optional<PortHolder> holder = HolderOf(path))
+    if (const std::optional<PortHolder> holder = holders ? holders->HolderOf(path) : HolderOf(path))
         throw EAfComPortCoreError(OpeningErrorText(where, "in use by " + HolderText(*holder)),
                                   Reason::InUse, path, holder);
     if (!MayOpen(path))

@@ -401,7 +401,9 @@ ComPortDevice::~ComPortDevice() {
     Close();
 }
 
-void ComPortDevice::Open(const std::string& path, const std::string& where, unsigned opening) {
+// Windows does not tell who holds a port: `holders` has nothing to say.
+void ComPortDevice::Open(const std::string& path, const std::string& where, unsigned opening,
+                         const HolderSnapshot*) {
     System& s = *system_;
     Close();
     s.path = path;
