@@ -21,11 +21,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 using namespace kxr;
 
 int TastoSelezionato = 13;
+std::string UltimaRisposta;
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -85,7 +87,12 @@ TForm1::TForm1() {
 
     log_ = std::make_unique<TrafficLog>(*rtf);
     record_ = std::make_unique<TrafficRecord>();
-    exchange_ = std::make_unique<DeviceExchange>(*ComPort, log_.get(), record_.get());
+    exchange_ =
+        std::make_unique<DeviceExchange>(*ComPort, UltimaRisposta, log_.get(), record_.get());
+    // The window's own handler, which hands the event to the exchange.
+    ComPort->OnDataRecived = [this](TObject* sender, unsigned count) {
+        ComPortDataRecived(sender, count);
+    };
     linkScreen_ = std::make_unique<WindowLinkScreen>(
         *Label1,
         std::vector<TControl*>{Edit1, rtf, Label2, Label3, Label5, Label7, RichEdit1, Label6,
@@ -279,8 +286,12 @@ void TForm1::SaveTrafficAsClick(TObject*) {
     record_->Write(Caption(), [&file](std::string_view piece) { file.Write(piece); });
 }
 
+void TForm1::ComPortDataRecived(TObject*, unsigned) {
+    exchange_->DataReceived();
+}
+
 int TForm1::CercaKxr() {
-    return link_->CercaKxr();
+    return link_->Search();
 }
 
 void TForm1::Log(std::string text, TColor colour) {
@@ -288,13 +299,23 @@ void TForm1::Log(std::string text, TColor colour) {
 }
 
 void TForm1::TxComando(const std::string& text) {
-    exchange_->TxComando(text);
+    exchange_->Send(text);
+}
+
+bool TForm1::MessaggioConRisposta(const std::string& query, const std::string& expected) {
+    return exchange_->Query(query, expected);
+}
+
+std::string TForm1::PulisceRisposta(const std::string& expected) {
+    return exchange_->ReplyValue(expected);
 }
 
 void TForm1::RichiediFirmware() {
-    exchange_->RichiediFirmware(*Label2);
+    if (const std::optional<std::string> version = exchange_->ReadFirmware())
+        Label2->SetCaption(KxrKeyboard::FirmwareCaption + *version);
 }
 
 void TForm1::RichiediNumeroSeriale() {
-    exchange_->RichiediNumeroSeriale(*Label3);
+    if (const std::optional<std::string> serial = exchange_->ReadSerialNumber())
+        Label3->SetCaption(std::string(KxrKeyboard::SerialLabel) + ": " + *serial);
 }

@@ -21,9 +21,16 @@
 //
 // Everything runs on the user-interface thread. The window owns its controls, the serial
 // component and the timer. The link's state (idle, searching, connected, lost) has one owner,
-// DeviceLink, which tells the window what to show through WindowLinkScreen; the exchange keeps
-// the last reply, UltimaRisposta; nothing is read back from a widget. The session's traffic
-// record, which the exchange fills, is written only when the user saves it from the log's menu.
+// DeviceLink, which tells the window what to show through WindowLinkScreen; the exchange fills
+// the window's last reply, UltimaRisposta, and the window shows the values it reads. The
+// session's traffic record, which the exchange fills, is written only when the user saves it
+// from the log's menu.
+//
+// The window keeps the names it was designed with (TForm1, its controls and handlers, the
+// methods that talk to the keyboard: CercaKxr, MessaggioConRisposta, PulisceRisposta, TxComando,
+// RichiediFirmware, RichiediNumeroSeriale, ComPortDataRecived; the globals UltimaRisposta and
+// TastoSelezionato); each of those methods calls the link's operation of the same meaning under
+// an English name. Below the window, everything has English names (docs/architecture.md).
 
 #include <kxr/Controls.h>
 #include <kxr/Form.h>
@@ -116,6 +123,7 @@ public:
                             int X, int Y);
     void SpeedButton1Click(kxr::TObject* Sender);
     void Edit1KeyPress(kxr::TObject* Sender, char& Key);
+    void ComPortDataRecived(kxr::TObject* Sender, unsigned Count);
     // "Save traffic as..." of the log's menu: the session's record to a file the user names.
     void SaveTrafficAsClick(kxr::TObject* Sender);
 
@@ -123,6 +131,8 @@ public:
     int CercaKxr();
     void Log(std::string text, kxr::TColor colour);
     void TxComando(const std::string& text);
+    bool MessaggioConRisposta(const std::string& query, const std::string& expected);
+    std::string PulisceRisposta(const std::string& expected);
     void RichiediFirmware();
     void RichiediNumeroSeriale();
 
@@ -139,5 +149,8 @@ private:
 
 // The key number that the command list puts in place of "#".
 extern int TastoSelezionato;
+// The last block of bytes read from the port, exactly as received: replaced whole by every
+// data-received event (also with nothing), emptied by a query before it sends.
+extern std::string UltimaRisposta;
 // The main window, once the program entry has created it.
 extern TForm1* Form1;

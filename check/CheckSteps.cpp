@@ -112,7 +112,7 @@ void ReadIdentity(std::vector<Progress>& all) {
             const DeviceExchange& exchange = p->keyboard.exchange;
             CheckResult::Identity& identity = p->keyboard.result.identity[q.field];
             if (exchange.Replied(q.reply))
-                identity.shown = p->keyboard.exchange.PulisceRisposta(q.reply);
+                identity.shown = p->keyboard.exchange.ReplyValue(q.reply);
             else if (!exchange.LastBlock().empty())
                 identity.shown = exchange.LastBlock();
             if (p->LineLost())

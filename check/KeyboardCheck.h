@@ -36,6 +36,7 @@ public:
 private:
     std::optional<int> port_;
     CheckLinkScreen screen_;
+    std::string lastBlock_;
     std::unique_ptr<kxr::TAfComPort> comPort_;
     std::unique_ptr<DeviceExchange> exchange_;
     std::unique_ptr<DeviceLink> link_;

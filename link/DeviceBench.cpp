@@ -11,7 +11,7 @@ using namespace kxr;
 
 DeviceBench::Station::Station(const std::string& portName, LinkScreen& screen,
                               TrafficRecord* record)
-    : exchange(comPort, nullptr, record, lastBlock),
+    : exchange(comPort, lastBlock, nullptr, record),
       link(comPort, exchange, screen, DeviceLink::Recovery::None) {
     comPort.SetName(portName);
 }

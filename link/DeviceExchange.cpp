@@ -7,8 +7,6 @@
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
-#include <kxr/Label.h>
-#include <kxr/RichEdit.h>
 #include <kxr/Sleep.h>
 #include <kxr/Timer.h>
 
@@ -25,14 +23,10 @@ long long NowMs() {
 }
 } // namespace
 
-std::string UltimaRisposta;
-
-DeviceExchange::DeviceExchange(TAfComPort& comPort, TrafficLog* log, TrafficRecord* record,
-                               std::string& lastBlock)
+DeviceExchange::DeviceExchange(TAfComPort& comPort, std::string& lastBlock, TrafficLog* log,
+                               TrafficRecord* record)
     : comPort_(comPort), log_(log), record_(record), lastBlock_(lastBlock) {
-    comPort_.OnDataRecived = [this](TObject* sender, unsigned count) {
-        ComPortDataRecived(sender, count);
-    };
+    comPort_.OnDataRecived = [this](TObject*, unsigned) { DataReceived(); };
 }
 
 DeviceExchange::~DeviceExchange() {
@@ -40,7 +34,7 @@ DeviceExchange::~DeviceExchange() {
     comPort_.OnDataRecived = nullptr;
 }
 
-void DeviceExchange::TxComando(const std::string& text) {
+void DeviceExchange::Send(const std::string& text) {
     const std::string frame = FrameCommand(text);
     if (frame.empty())
         return;
@@ -57,7 +51,7 @@ void DeviceExchange::Write(const std::string& frame) {
         record_->Add(TrafficRecord::Direction::Sent, comPort_.ComNumber(), frame);
 }
 
-bool DeviceExchange::MessaggioConRisposta(const std::string& query, const std::string& expected) {
+bool DeviceExchange::Query(const std::string& query, const std::string& expected) {
     Ask(query);
     AwaitReplies();
     return Replied(expected);
@@ -73,7 +67,7 @@ void DeviceExchange::Ask(const std::string& query) {
 void DeviceExchange::AwaitReplies() {
     // Received data is handed over only while messages are handled, so each reply waits in its
     // driver during the sleep and is taken in, as one block, by the pump.
-    SleepFor(ReplyWaitMs);
+    SleepFor(KxrKeyboard::ReplyWaitMs);
     Application->ProcessMessages();
 }
 
@@ -81,25 +75,27 @@ bool DeviceExchange::Replied(const std::string& expected) const {
     return ReplyMatches(lastBlock_, expected);
 }
 
-std::string DeviceExchange::PulisceRisposta(const std::string& expected) {
+std::string DeviceExchange::ReplyValue(const std::string& expected) {
     return ExtractReplyValue(lastBlock_, expected);
 }
 
-void DeviceExchange::RichiediFirmware(TLabel& label2) {
-    if (MessaggioConRisposta(KxrKeyboard::FirmwareQuery, KxrKeyboard::FirmwareReply))
-        label2.SetCaption("Firmware: ver " + PulisceRisposta(KxrKeyboard::FirmwareReply));
+std::optional<std::string> DeviceExchange::ReadFirmware() {
+    if (!Query(KxrKeyboard::FirmwareQuery, KxrKeyboard::FirmwareReply))
+        return std::nullopt;
+    return ReplyValue(KxrKeyboard::FirmwareReply);
 }
 
-void DeviceExchange::RichiediNumeroSeriale(TLabel& label3) {
-    if (MessaggioConRisposta(KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply))
-        label3.SetCaption("Serial no.: " + PulisceRisposta(KxrKeyboard::SerialReply));
+std::optional<std::string> DeviceExchange::ReadSerialNumber() {
+    if (!Query(KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply))
+        return std::nullopt;
+    return ReplyValue(KxrKeyboard::SerialReply);
 }
 
-void DeviceExchange::ComPortDataRecived(TObject*, unsigned) {
+void DeviceExchange::DataReceived() {
     lastBlock_ = comPort_.ReadString();
     if (record_)
         record_->Add(TrafficRecord::Direction::Received, comPort_.ComNumber(), lastBlock_);
-    if (log_ && log_->View().Visible()) {
+    if (log_ && logReceived_) {
         log_->Log(lastBlock_, clBlue);
         log_->Redraw();
     }
@@ -126,7 +122,7 @@ void DeviceExchange::SendCommand(const std::string& text, int waitMs) {
     collecting_ = false;
     timedOut_ = false;
     sentAt_ = NowMs();
-    TxComando(text);
+    Send(text);
     // Received blocks are handed over only while messages are handled: the caller waits for
     // them, and a timer's message ends the wait.
     collecting_ = true;

@@ -1,62 +1,60 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kxr {
 class TAfComPort;
-class TLabel;
-class TObject;
 class TTimer;
 } // namespace kxr
 class TrafficLog;
 class TrafficRecord;
 
-// The last block of bytes read from the port, exactly as received. Replaced whole by every
-// data-received event (also with nothing) and emptied by a query before it sends.
-extern std::string UltimaRisposta;
-
 // All traffic with the keyboard over the open port: commands sent without waiting, queries
-// that wait ReplyWaitMs and test the last block received, and the data-received handler that
-// turns every arrival into the last block and the traffic log. The console's exchange keeps
-// its last block in UltimaRisposta; a program that talks to several keyboards at once gives
-// each exchange a block of its own. Every frame that goes out and every block that comes in
-// passes here, and here the session's record takes it. Runs on the user-interface thread only.
+// that wait KxrKeyboard::ReplyWaitMs and test the last block received, and the data-received
+// handler that turns every arrival into the last block and the traffic log. Each exchange is
+// given the last block it keeps (the console's is UltimaRisposta; a program that talks to
+// several keyboards at once gives each exchange a block of its own). Every frame that goes out
+// and every block that comes in passes here, and here the session's record takes it. Runs on
+// the user-interface thread only.
 class DeviceExchange {
 public:
-    // How long a query waits, handling no message, before it looks at what came.
-    static constexpr int ReplyWaitMs = 200;
-
-    // Installs ComPortDataRecived as the port's data-received handler for its lifetime.
-    // `log` is the traffic log; none for a program without one. `record` takes every frame
-    // written and every block received, with the port's COM number; none keeps nothing.
-    // `lastBlock` is where every received block goes.
-    DeviceExchange(kxr::TAfComPort& comPort, TrafficLog* log, TrafficRecord* record = nullptr,
-                   std::string& lastBlock = UltimaRisposta);
+    // Takes the port's data-received event for its lifetime (DataReceived). `lastBlock` is
+    // where every received block goes. `log` is the traffic log; none for a program without
+    // one. `record` takes every frame written and every block received, with the port's COM
+    // number; none keeps nothing.
+    DeviceExchange(kxr::TAfComPort& comPort, std::string& lastBlock, TrafficLog* log,
+                   TrafficRecord* record = nullptr);
     ~DeviceExchange();
     DeviceExchange(const DeviceExchange&) = delete;
     DeviceExchange& operator=(const DeviceExchange&) = delete;
 
     // Frames, logs in red and queues a user command; returns without waiting. The port's write
     // error passes out after the frame was logged.
-    void TxComando(const std::string& text);
-    // Sends "[" + query + "]" (not logged), sleeps ReplyWaitMs, handles waiting messages and
+    void Send(const std::string& text);
+    // Sends "[" + query + "]" (not logged), sleeps the reply wait, handles waiting messages and
     // tests the last block against `expected`: Ask, AwaitReplies, Replied. Write errors pass
     // out.
-    bool MessaggioConRisposta(const std::string& query, const std::string& expected);
-    // The value of the reply that has just passed MessaggioConRisposta for `expected`.
-    std::string PulisceRisposta(const std::string& expected);
-    // The firmware version and serial number queries; on success the label shows the value.
-    void RichiediFirmware(kxr::TLabel& label2);
-    void RichiediNumeroSeriale(kxr::TLabel& label3);
-    // The port's data-received handler; uses neither argument.
-    void ComPortDataRecived(kxr::TObject* sender, unsigned count);
+    bool Query(const std::string& query, const std::string& expected);
+    // The value of the reply that has just passed Query for `expected`.
+    std::string ReplyValue(const std::string& expected);
+    // The firmware version and the serial number, as the keyboard told them; none when its
+    // reply did not pass.
+    std::optional<std::string> ReadFirmware();
+    std::optional<std::string> ReadSerialNumber();
+    // What the port's data-received event does: the block read, recorded and, while received
+    // blocks are logged, logged in blue and drawn.
+    void DataReceived();
+    // Whether received blocks go to the traffic log: the link turns it on once it has shown
+    // the console (DeviceLink), and nothing turns it off.
+    void LogReceived(bool on) { logReceived_ = on; }
 
-    // The steps of MessaggioConRisposta, so that several ports can be asked with one wait.
+    // The steps of Query, so that several ports can be asked with one wait.
     // Drops whatever waits to be sent or read, empties the last block and sends
     // "[" + query + "]" (not logged). Write errors pass out.
     void Ask(const std::string& query);
-    // The reply wait, once for every port asked: sleeps ReplyWaitMs handling no message, so
+    // The reply wait, once for every port asked: sleeps the reply wait handling no message, so
     // that each reply waits in its driver, then handles the waiting messages, which take each
     // port's reply in as one block.
     static void AwaitReplies();
@@ -74,7 +72,7 @@ public:
     };
     // A user command that waits for its reply, while the caller handles messages: whatever
     // still waits to be read is dropped first (an earlier reply's tail, or noise: not this
-    // command's reply), the command goes out as TxComando sends it, and from then on the blocks
+    // command's reply), the command goes out as Send sends it, and from then on the blocks
     // received are collected until one ends in "]" or `waitMs` have passed. The write error
     // passes out, and then nothing is collected.
     void SendCommand(const std::string& text, int waitMs);
@@ -94,6 +92,7 @@ private:
     TrafficLog* log_;
     TrafficRecord* record_;
     std::string& lastBlock_;
+    bool logReceived_ = false;
     Answer answer_; // the command's, while it is collected
     bool collecting_ = false;
     bool timedOut_ = false;

@@ -1,5 +1,6 @@
 #include "DeviceLink.h"
 
+#include "DeviceExchange.h"
 #include "DeviceSearch.h"
 #include "LinkScreen.h"
 #include "LinkStatus.h"
@@ -16,7 +17,7 @@ using namespace kxr;
 
 DeviceLink::DeviceLink(TAfComPort& comPort, DeviceExchange& exchange, LinkScreen& screen,
                        Recovery recovery)
-    : comPort_(comPort), screen_(screen),
+    : comPort_(comPort), exchange_(exchange), screen_(screen),
       search_(std::make_unique<DeviceSearch>(comPort, exchange, screen)) {
     if (recovery == Recovery::Watch) {
         watch_ = std::make_unique<LinkWatch>(comPort, *search_);
@@ -33,7 +34,7 @@ DeviceLink::~DeviceLink() {
     comPort_.OnLineLost = nullptr;
 }
 
-int DeviceLink::CercaKxr() {
+int DeviceLink::Search() {
     state_ = State::Searching;
     try {
         return Finish(search_->Search());
@@ -43,7 +44,7 @@ int DeviceLink::CercaKxr() {
     }
 }
 
-int DeviceLink::CercaKxrSu(int number) {
+int DeviceLink::SearchOn(int number) {
     state_ = State::Searching;
     return Finish(search_->SearchOn(number));
 }
@@ -64,6 +65,8 @@ void DeviceLink::Connect(int number) {
     number_ = number;
     if (watch_)
         watch_->Connected(number);
+    // From the console on, what comes in is logged, whatever becomes of the line.
+    exchange_.LogReceived(true);
     screen_.RevealConsole();
     screen_.ShowStatus(LinkStatus::Found(number));
 }

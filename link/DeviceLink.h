@@ -43,9 +43,9 @@ public:
     // Searches every port the list names; the number of the port on which the keyboard
     // answered, or -1 once the user has taken note of the not-found message. Errors of the port
     // list pass out, the link then idle.
-    int CercaKxr();
+    int Search();
     // The same search over COM `number` alone.
-    int CercaKxrSu(int number);
+    int SearchOn(int number);
 
     // With recovery, from idle: waits for a keyboard. Every port there is probed at once, then
     // each port that comes; the first that answers makes the link connected, and the screen is
@@ -85,6 +85,7 @@ private:
     std::string WaitingStatus() const;
 
     kxr::TAfComPort& comPort_;
+    DeviceExchange& exchange_;
     LinkScreen& screen_;
     std::unique_ptr<DeviceSearch> search_;
     std::unique_ptr<LinkWatch> watch_;            // none without recovery

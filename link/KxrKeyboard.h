@@ -83,6 +83,8 @@ struct KxrKeyboard {
         return -1;
     }
 
+    // How long a query waits for its reply, handling no message, before it looks at what came.
+    static constexpr int ReplyWaitMs = 200;
     // Queries and the word their reply begins with (behind the opening bracket).
     static constexpr const char* StatusQuery = "Status?";
     static constexpr const char* ReadyReply = "Ready";
@@ -94,4 +96,8 @@ struct KxrKeyboard {
     static constexpr const char* ModelReply = "Model=";
     static constexpr const char* DateQuery = "Date?";
     static constexpr const char* DateReply = "Date=";
+    // What the firmware version and the serial number are shown behind, on the console's labels
+    // and in kxr-check's report.
+    static constexpr const char* FirmwareCaption = "Firmware: ver ";
+    static constexpr const char* SerialLabel = "Serial no.";
 };

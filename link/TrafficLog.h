@@ -9,9 +9,10 @@ namespace kxr {
 class TRichEdit;
 }
 
-// The colour-coded record of the serial traffic, kept in a rich-text view and nowhere else:
-// commands in red, received blocks in blue with a line break, at most 32 displayed lines before
-// each new entry. While the view is hidden entries are dropped.
+// The colour-coded log of the serial traffic on the screen, in a rich-text view: commands in red,
+// received blocks in blue with a line break, at most 32 displayed lines before each new entry.
+// While the view is hidden entries are dropped. (The session's whole traffic is kept apart, by
+// TrafficRecord.)
 //
 // Every entry is in the view as soon as Log returns; the picture follows at most once a frame.
 // After a drawing asked by Redraw, the view is held for FrameMs: what comes meanwhile (a
@@ -27,8 +28,6 @@ public:
     // Draws the view at once, unless it was drawn less than a frame ago: then at the end of
     // that frame.
     void Redraw();
-
-    kxr::TRichEdit& View() { return rtf_; }
 
 private:
     void Draw();

@@ -55,8 +55,8 @@ struct FloodResult {
     std::vector<long> rssKb; // at 0, 25, 50, 75, 100 %
 };
 
-FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, std::size_t total,
-                  std::size_t block) {
+FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange,
+                  const std::string& lastBlock, std::size_t total, std::size_t block) {
     UiDriver& ui = UiDriver::Get();
     Pty pty;
     TAfComPort::SetDeviceResolver([&](int) { return std::optional<std::string>(pty.SlavePath()); });
@@ -66,10 +66,10 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange, st
 
     FloodResult r;
     std::size_t nextMark = 0;
-    port.OnDataRecived = [&](TObject* sender, unsigned count) {
-        exchange.ComPortDataRecived(sender, count);
+    port.OnDataRecived = [&](TObject*, unsigned) {
+        exchange.DataReceived();
         ++r.events;
-        for (char c : UltimaRisposta) {
+        for (char c : lastBlock) {
             if (c != PatternByte(r.received))
                 r.intact = false;
             ++r.received;
@@ -162,7 +162,10 @@ int main(int argc, char** argv) {
     TrafficLog log(rtf);
     // The session's record, as the console keeps it: it lives through every run.
     TrafficRecord record;
-    DeviceExchange exchange(port, &log, recording ? &record : nullptr);
+    std::string lastBlock;
+    DeviceExchange exchange(port, lastBlock, &log, recording ? &record : nullptr);
+    // As on the console once the keyboard is found: every block received is logged.
+    exchange.LogReceived(true);
 
     const double lineRate = 11520.0; // 115200 bit/s, 10 bits a byte
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
     if (argc > first + 1)
         blocks = {std::strtoul(argv[first + 1], nullptr, 10)};
     for (const std::size_t block : blocks) {
-        const FloodResult r = Flood(rtf, port, exchange, total, block);
+        const FloodResult r = Flood(rtf, port, exchange, lastBlock, total, block);
         const double rate = r.received / r.seconds;
         const double cpuPerMb = r.cpu / (r.received / 1e6);
         std::printf("%6zu %10.0f %8.1f %9.3f %4.0f%% %8.0fx %7zu %7s ", block, rate,

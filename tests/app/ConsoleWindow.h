@@ -17,9 +17,7 @@ class ConsoleWindow : public testing::Test {
 public: // the tables of presses below reach in
     void SetUp() override {
         kxr::Application->SetTitle("KXR Virtual Com Test");
-        keyboard = &ports.AddPort(
-            3, "[Ready]",
-            {{"[Firmware?]", "[Firmware=1.05]"}, {"[SerialNo?]", "[SerialNo=A0042]"}});
+        keyboard = &ports.AddPort(3, "[Ready]", Answers());
         form = std::make_unique<TForm1>();
         Form1 = form.get();
         form->Show();
@@ -32,6 +30,11 @@ public: // the tables of presses below reach in
         Form1 = nullptr;
         form.reset();
         ui.ResetApplication();
+    }
+
+    // What the keyboard answers besides [Status?].
+    virtual KeyboardPeer::Answers Answers() const {
+        return {{"[Firmware?]", "[Firmware=1.05]"}, {"[SerialNo?]", "[SerialNo=A0042]"}};
     }
 
     // A point on line `line` of the command list, `column` characters in.

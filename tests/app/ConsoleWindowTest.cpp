@@ -144,6 +144,32 @@ TEST_F(ConsoleWindow, LabelClicksShowFirmwareAndSerialNumber) {
     EXPECT_EQ(form->Label3->Left(), 262);
 }
 
+// A keyboard whose values hold bytes no text has.
+class ConsoleLabels : public ConsoleWindow {
+public:
+    KeyboardPeer::Answers Answers() const override {
+        return {{"[Firmware?]", std::string("[Firmware=1\0"
+                                            "5]",
+                                            14)},
+                {"[SerialNo?]", "[SerialNo=A\x1B"
+                                "42\r\n]"}};
+    }
+};
+
+TEST_F(ConsoleLabels, ControlBytesInTheValuesKeepTheLabelsOnOneReadableLine) {
+    ui.Click(*form->Label2);
+    EXPECT_EQ(form->Label2->Caption(), std::string("Firmware: ver 1\0"
+                                                   "5",
+                                                   17));
+    EXPECT_EQ(ui.ShownCaption(*form->Label2), u"Firmware: ver 1\u27E8NUL\u27E95");
+    ui.Click(*form->Label3);
+    EXPECT_EQ(form->Label3->Caption(), "Serial no.: A\x1B"
+                                       "42\r\n");
+    const std::u16string shown = ui.ShownCaption(*form->Label3);
+    EXPECT_EQ(shown, u"Serial no.: A\u27E8ESC\u27E942\u27E8CR\u27E9\u27E8LF\u27E9");
+    EXPECT_TRUE(ui.FontHasGlyphs(*form->Label3, shown));
+}
+
 TEST_F(ConsoleWindow, ErrorFromAHandlerIsShownAndTheConsoleGoesOn) {
     form->Edit1->SetText(std::string(3000, 'A'));
     ui.Key(*form->Edit1, NamedKey::Enter);

@@ -126,9 +126,6 @@ TEST_F(DeviceBenchTest, EachPortsReplyIsJudgedByTheSearchsTestAndKeptInItsOwnLas
     };
     for (const auto& c : cases)
         ports.AddPort(c.number, c.reply);
-    // The console's own last block is not the bench's.
-    UltimaRisposta = "console";
-
     EXPECT_EQ(bench.Search(), 3);
 
     EXPECT_EQ(FoundPorts(), (std::vector<int>{1, 2, 8}));
@@ -139,8 +136,6 @@ TEST_F(DeviceBenchTest, EachPortsReplyIsJudgedByTheSearchsTestAndKeptInItsOwnLas
             }
         }
     }
-    EXPECT_EQ(UltimaRisposta, "console");
-    UltimaRisposta.clear();
 }
 
 TEST_F(DeviceBenchTest, WhenNoPortAnswersTheNotFoundTextNamesEachUnopenedPortOnce) {

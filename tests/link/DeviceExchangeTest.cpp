@@ -12,7 +12,6 @@
 #include <kxr/Application.h>
 #include <kxr/Exceptions.h>
 #include <kxr/Form.h>
-#include <kxr/Label.h>
 #include <kxr/RichEdit.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@ using namespace kxr;
 
 namespace {
 
-// What the exchange needs of the main window: a visible log view, the two labels and the port,
+// What the exchange needs of the main window: a visible log view and the port,
 // opened on a pseudo-terminal whose other end plays the keyboard.
 class DeviceExchangeTest : public testing::Test {
 protected:
@@ -34,12 +33,8 @@ protected:
         });
         form.SetBounds(0, 0, 600, 400);
         rtf.SetBounds(0, 40, 400, 300);
-        label2.SetBounds(0, 0, 46, 13);
-        label3.SetBounds(100, 0, 46, 13);
-        label2.SetCaption("click here");
-        label3.SetCaption("click here");
         form.Show();
-        UltimaRisposta.clear();
+        exchange.LogReceived(true); // as the link does once it has shown the console
         port.SetName("ComPort");
         port.SetComNumber(3);
         port.Open();
@@ -70,26 +65,25 @@ protected:
     Pty pty;
     TForm form;
     TRichEdit& rtf = *new TRichEdit(&form);
-    TLabel& label2 = *new TLabel(&form);
-    TLabel& label3 = *new TLabel(&form);
     TAfComPort port{nullptr};
     TrafficLog log{rtf};
     TrafficRecord record;
-    DeviceExchange exchange{port, &log, &record};
+    std::string lastBlock;
+    DeviceExchange exchange{port, lastBlock, &log, &record};
 };
 
 TEST_F(DeviceExchangeTest, EveryFrameWrittenAndEveryBlockReadIsRecordedWithItsPort) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
-    ASSERT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
+    ASSERT_TRUE(exchange.Query("Status?", "Ready"));
     peer.AnswerOnce("[Led+Al]", {{0ms, "[O"}, {40ms, std::string("k\0\x1B]", 4)}});
     exchange.SendCommand("Led+Al", 2000);
     while (!exchange.CommandOver())
         Application->HandleMessage();
     EXPECT_TRUE(exchange.TakeAnswer().complete);
     peer.AnswerOnce("[SerialNo?]", {{20ms, "[SerialNo=A0042]"}});
-    exchange.RichiediNumeroSeriale(label3);
-    exchange.TxComando("Buzzer+");
+    EXPECT_EQ(exchange.ReadSerialNumber(), "A0042");
+    exchange.Send("Buzzer+");
     EXPECT_EQ(peer.WaitFor(9 + 8 + 11 + 9), "[Status?][Led+Al][SerialNo?][Buzzer+]");
 
     const std::vector<Traffic> expected = {
@@ -106,8 +100,8 @@ TEST_F(DeviceExchangeTest, WhatNeverWentOverTheLineIsNotRecorded) {
     pty.Write("[Stale]");
     ASSERT_TRUE(pty.WaitUntilWaiting(7));
     ScriptedPeer peer(pty);
-    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
-    EXPECT_THROW(exchange.TxComando(std::string(3000, 'A')), EAfComPortError);
+    EXPECT_FALSE(exchange.Query("Status?", "Ready"));
+    EXPECT_THROW(exchange.Send(std::string(3000, 'A')), EAfComPortError);
     port.OnDataRecived(&port, 0);
     EXPECT_EQ(Recorded(), (std::vector<Traffic>{{true, 3, "[Status?]"}}));
 }
@@ -115,8 +109,8 @@ TEST_F(DeviceExchangeTest, WhatNeverWentOverTheLineIsNotRecorded) {
 TEST_F(DeviceExchangeTest, ReplyWithinTheWaitPasses) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Status?]", {{50ms, "[Ready]"}});
-    EXPECT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
-    EXPECT_EQ(UltimaRisposta, "[Ready]");
+    EXPECT_TRUE(exchange.Query("Status?", "Ready"));
+    EXPECT_EQ(lastBlock, "[Ready]");
     EXPECT_EQ(peer.Received(), "[Status?]");
     // The query itself is not logged, its reply is.
     EXPECT_EQ(Shown(), "[Ready]\n");
@@ -125,27 +119,26 @@ TEST_F(DeviceExchangeTest, ReplyWithinTheWaitPasses) {
 TEST_F(DeviceExchangeTest, LateReplyFailsThenLandsInTheBufferAndTheLog) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Status?]", {{300ms, "[Ready]"}});
-    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
-    EXPECT_EQ(UltimaRisposta, "");
+    EXPECT_FALSE(exchange.Query("Status?", "Ready"));
+    EXPECT_EQ(lastBlock, "");
     EXPECT_EQ(Shown(), "");
-    ASSERT_TRUE(ui.PumpUntil([] { return !UltimaRisposta.empty(); }));
-    EXPECT_EQ(UltimaRisposta, "[Ready]");
+    ASSERT_TRUE(ui.PumpUntil([this] { return !lastBlock.empty(); }));
+    EXPECT_EQ(lastBlock, "[Ready]");
     EXPECT_EQ(Shown(), "[Ready]\n");
 }
 
 TEST_F(DeviceExchangeTest, CrLfAfterTheFrameFails) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Status?]", {{30ms, "[Ready]\r\n"}});
-    EXPECT_FALSE(exchange.MessaggioConRisposta("Status?", "Ready"));
-    EXPECT_EQ(UltimaRisposta, "[Ready]\r\n");
+    EXPECT_FALSE(exchange.Query("Status?", "Ready"));
+    EXPECT_EQ(lastBlock, "[Ready]\r\n");
 }
 
 TEST_F(DeviceExchangeTest, PiecesThatCameDuringTheWaitAreOneBlock) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Firmware?]", {{20ms, "[Firm"}, {40ms, "ware=2.10]"}});
-    exchange.RichiediFirmware(label2);
-    EXPECT_EQ(UltimaRisposta, "[Firmware=2.10]");
-    EXPECT_EQ(label2.Caption(), "Firmware: ver 2.10");
+    EXPECT_EQ(exchange.ReadFirmware(), "2.10");
+    EXPECT_EQ(lastBlock, "[Firmware=2.10]");
 }
 
 TEST_F(DeviceExchangeTest, ReplyInTwoEventsFailsKeepingOnlyTheLastPart) {
@@ -154,52 +147,45 @@ TEST_F(DeviceExchangeTest, ReplyInTwoEventsFailsKeepingOnlyTheLastPart) {
     // The rest of the reply comes in while the first event is being handled, so the
     // same message pump raises a second event for it before the test.
     int events = 0;
-    port.OnDataRecived = [&](TObject* sender, unsigned count) {
-        exchange.ComPortDataRecived(sender, count);
+    port.OnDataRecived = [&](TObject*, unsigned) {
+        exchange.DataReceived();
         if (++events == 1) {
             pty.Write("mware=2.10]");
             EXPECT_TRUE(pty.WaitUntilWaiting(11));
         }
     };
-    exchange.RichiediFirmware(label2);
+    EXPECT_EQ(exchange.ReadFirmware(), std::nullopt);
     EXPECT_EQ(events, 2);
-    EXPECT_EQ(UltimaRisposta, "mware=2.10]");
-    EXPECT_EQ(label2.Caption(), "click here");
+    EXPECT_EQ(lastBlock, "mware=2.10]");
     EXPECT_EQ(Shown(), "[Fir\nmware=2.10]\n");
 }
 
-TEST_F(DeviceExchangeTest, LabelQueriesShowPrefixAndValue) {
+TEST_F(DeviceExchangeTest, ReadingsGiveTheValueOfAReplyThatPasses) {
     struct Case {
         std::string query;
         std::string reply;
-        std::string firmwareCaption;
-        std::string serialCaption;
+        std::optional<std::string> value;
     };
     ScriptedPeer peer(pty);
     for (const Case& c : {
-             Case{"[Firmware?]", "[Firmware=2.10]", "Firmware: ver 2.10", "click here"},
-             Case{"[Firmware?]", "[Firmware=]", "Firmware: ver ", "click here"},
-             Case{"[SerialNo?]", "[SerialNo=A0042]", "Firmware: ver ", "Serial no.: A0042"},
-             Case{"[SerialNo?]", "[serialno=9]", "Firmware: ver ", "Serial no.: A0042"},
-             Case{"[Firmware?]", "[Firmware=3.0", "Firmware: ver ", "Serial no.: A0042"},
+             Case{"[Firmware?]", "[Firmware=2.10]", "2.10"},
+             Case{"[Firmware?]", "[Firmware=]", ""},
+             Case{"[SerialNo?]", "[SerialNo=A0042]", "A0042"},
+             Case{"[SerialNo?]", "[serialno=9]", std::nullopt},
+             Case{"[Firmware?]", "[Firmware=3.0", std::nullopt},
          }) {
         peer.AnswerOnce(c.query, {{20ms, c.reply}});
-        if (c.query == "[Firmware?]")
-            exchange.RichiediFirmware(label2);
-        else
-            exchange.RichiediNumeroSeriale(label3);
-        EXPECT_EQ(label2.Caption(), c.firmwareCaption) << c.reply;
-        EXPECT_EQ(label3.Caption(), c.serialCaption) << c.reply;
+        const std::optional<std::string> value =
+            c.query == "[Firmware?]" ? exchange.ReadFirmware() : exchange.ReadSerialNumber();
+        EXPECT_EQ(value, c.value) << c.reply;
     }
     EXPECT_EQ(peer.Received(), "[Firmware?][Firmware?][SerialNo?][SerialNo?][Firmware?]");
 }
 
-TEST_F(DeviceExchangeTest, NoReplyLeavesTheLabelAlone) {
+TEST_F(DeviceExchangeTest, NoReplyGivesNoValue) {
     ScriptedPeer peer(pty);
-    exchange.RichiediFirmware(label2);
-    exchange.RichiediNumeroSeriale(label3);
-    EXPECT_EQ(label2.Caption(), "click here");
-    EXPECT_EQ(label3.Caption(), "click here");
+    EXPECT_EQ(exchange.ReadFirmware(), std::nullopt);
+    EXPECT_EQ(exchange.ReadSerialNumber(), std::nullopt);
     EXPECT_EQ(Shown(), "");
 }
 
@@ -209,8 +195,8 @@ TEST_F(DeviceExchangeTest, BytesWaitingBeforeAQueryArePurgedUnlogged) {
     ASSERT_TRUE(pty.WaitUntilWaiting(7));
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Status?]", {{30ms, "[Ready]"}});
-    EXPECT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
-    EXPECT_EQ(UltimaRisposta, "[Ready]");
+    EXPECT_TRUE(exchange.Query("Status?", "Ready"));
+    EXPECT_EQ(lastBlock, "[Ready]");
     EXPECT_EQ(Shown(), "[Ready]\n");
 }
 
@@ -257,8 +243,8 @@ TEST_F(DeviceExchangeTest, ACommandsReplyIsWhatCameAfterItUpToTheBlockThatEndsIt
     }
 }
 
-TEST_F(DeviceExchangeTest, TxComandoSendsExactlyTheFrameAndLogsItRed) {
-    exchange.TxComando("Led+13");
+TEST_F(DeviceExchangeTest, SendSendsExactlyTheFrameAndLogsItRed) {
+    exchange.Send("Led+13");
     EXPECT_EQ(pty.ReadAtLeast(8, 2s), "[Led+13]");
     EXPECT_EQ(pty.ReadFor(100ms), "");
     EXPECT_EQ(Shown(), "[Led+13]");
@@ -266,14 +252,14 @@ TEST_F(DeviceExchangeTest, TxComandoSendsExactlyTheFrameAndLogsItRed) {
         EXPECT_EQ(colour, Rgb(255, 0, 0));
 }
 
-TEST_F(DeviceExchangeTest, TxComandoLeavesBeforeAnyMessageIsHandled) {
+TEST_F(DeviceExchangeTest, SendLeavesBeforeAnyMessageIsHandled) {
     // No pump between the write and the peer's read: the bytes left at once.
-    exchange.TxComando("[Buzzer+]");
+    exchange.Send("[Buzzer+]");
     EXPECT_EQ(pty.ReadAtLeast(9, 2s), "[Buzzer+]");
 }
 
-TEST_F(DeviceExchangeTest, TxComandoOfAnEmptyTextDoesNothing) {
-    exchange.TxComando("");
+TEST_F(DeviceExchangeTest, SendOfAnEmptyTextDoesNothing) {
+    exchange.Send("");
     EXPECT_EQ(pty.ReadFor(100ms), "");
     EXPECT_EQ(Shown(), "");
 }
@@ -281,15 +267,15 @@ TEST_F(DeviceExchangeTest, TxComandoOfAnEmptyTextDoesNothing) {
 TEST_F(DeviceExchangeTest, ReplyToACommandContinuesItsLogLine) {
     ScriptedPeer peer(pty);
     peer.AnswerOnce("[Model?]", {{10ms, "[Model=X1]"}});
-    exchange.TxComando("Model?");
-    ASSERT_TRUE(ui.PumpUntil([] { return !UltimaRisposta.empty(); }));
+    exchange.Send("Model?");
+    ASSERT_TRUE(ui.PumpUntil([this] { return !lastBlock.empty(); }));
     EXPECT_EQ(Shown(), "[Model?][Model=X1]\n");
 }
 
 TEST_F(DeviceExchangeTest, OversizedCommandIsLoggedThenRefusedWhole) {
     const std::string text(3000, 'A');
     try {
-        exchange.TxComando(text);
+        exchange.Send(text);
         FAIL() << "no write error";
     } catch (const EAfComPortError& e) {
         EXPECT_EQ(e.Message(), "Write data error [requested: 3002, free: 2048] - ComPort ");
@@ -304,33 +290,35 @@ TEST_F(DeviceExchangeTest, ZeroByteInAReplyIsKeptExactly) {
                             "5]",
                             14);
     peer.AnswerOnce("[Firmware?]", {{20ms, reply}});
-    exchange.RichiediFirmware(label2);
-    EXPECT_EQ(UltimaRisposta, reply);
-    EXPECT_EQ(label2.Caption(), std::string("Firmware: ver 1\0"
-                                            "5",
-                                            17));
+    EXPECT_EQ(exchange.ReadFirmware(), std::string("1\0"
+                                                   "5",
+                                                   3));
+    EXPECT_EQ(lastBlock, reply);
     EXPECT_EQ(ui.ShownText(rtf), u"[Firmware=1\u27E8NUL\u27E95]\n");
-    EXPECT_EQ(ui.ShownCaption(label2), u"Firmware: ver 1\u27E8NUL\u27E95");
 }
 
-TEST_F(DeviceExchangeTest, ControlBytesInASerialNumberKeepTheLabelOnOneReadableLine) {
+TEST_F(DeviceExchangeTest, ReceivedBlocksAreLoggedOnlyOnceTheLinkSaysSo) {
+    // Before the console is shown (the search's probes), what comes in is taken and recorded
+    // but not logged, whatever the log's view shows.
+    exchange.LogReceived(false);
     ScriptedPeer peer(pty);
-    peer.AnswerOnce("[SerialNo?]", {{20ms, "[SerialNo=A\x1B"
-                                           "42\r\n]"}});
-    exchange.RichiediNumeroSeriale(label3);
-    EXPECT_EQ(label3.Caption(), "Serial no.: A\x1B"
-                                "42\r\n");
-    const std::u16string shown = ui.ShownCaption(label3);
-    EXPECT_EQ(shown, u"Serial no.: A\u27E8ESC\u27E942\u27E8CR\u27E9\u27E8LF\u27E9");
-    EXPECT_TRUE(ui.FontHasGlyphs(label3, shown));
+    peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
+    EXPECT_TRUE(exchange.Query("Status?", "Ready"));
+    EXPECT_EQ(lastBlock, "[Ready]");
+    EXPECT_EQ(Shown(), "");
+    exchange.LogReceived(true);
+    peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
+    EXPECT_TRUE(exchange.Query("Status?", "Ready"));
+    EXPECT_EQ(Shown(), "[Ready]\n");
+    EXPECT_EQ(Recorded().size(), 4u);
 }
 
 TEST_F(DeviceExchangeTest, AnEventThatFindsNothingEmptiesTheReplyAndLogsALineBreak) {
-    UltimaRisposta = "[Ready]";
+    lastBlock = "[Ready]";
     log.Log("[Led+13]", clRed);
     // The data-received handler as the port runs it, with nothing left to read.
     port.OnDataRecived(&port, 0);
-    EXPECT_EQ(UltimaRisposta, "");
+    EXPECT_EQ(lastBlock, "");
     EXPECT_EQ(Shown(), "[Led+13]\n");
 }
 
@@ -348,11 +336,11 @@ TEST_P(LostLineTest, PortLetsTheLineGoAndRefusesCommandsAtOnce) {
     {
         ScriptedPeer peer(pty);
         peer.AnswerOnce("[Status?]", {{20ms, "[Ready]"}});
-        ASSERT_TRUE(exchange.MessaggioConRisposta("Status?", "Ready"));
+        ASSERT_TRUE(exchange.Query("Status?", "Ready"));
     }
     pty.CloseMaster();
     if (writeFirst) {
-        EXPECT_NO_THROW(exchange.TxComando("Buzzer+"));
+        EXPECT_NO_THROW(exchange.Send("Buzzer+"));
     }
     ASSERT_TRUE(ui.PumpUntil([&] { return lost > 0; })) << "the loss was not told";
     EXPECT_FALSE(port.Active());
@@ -365,14 +353,14 @@ TEST_P(LostLineTest, PortLetsTheLineGoAndRefusesCommandsAtOnce) {
 
     // A command is refused at once, as on a port that is not open, after it was logged.
     try {
-        exchange.TxComando("Led+13");
+        exchange.Send("Led+13");
         FAIL() << "no write error on a lost line";
     } catch (const EAfComPortError& e) {
         EXPECT_EQ(e.Message(), "Write data error [requested: 8, free: 0] - ComPort ");
     }
     const std::string shown = Shown();
     EXPECT_EQ(shown.substr(shown.size() - 8), "[Led+13]");
-    EXPECT_THROW(exchange.MessaggioConRisposta("Status?", "Ready"), EAfComPortError);
+    EXPECT_THROW(exchange.Query("Status?", "Ready"), EAfComPortError);
     EXPECT_EQ(port.ReadString(), "");
     port.Close();
     EXPECT_FALSE(port.Active());
@@ -397,21 +385,18 @@ protected:
             ports[i].SetComNumber(static_cast<std::uint16_t>(3 + i));
             ports[i].Open();
         }
-        UltimaRisposta = "the console's";
     }
     void TearDown() override {
         for (TAfComPort& port : ports)
             port.Close();
         TAfComPort::SetDeviceResolver({});
-        UltimaRisposta.clear();
     }
 
     UiDriver& ui = UiDriver::Get();
     Pty ptys[2];
     TAfComPort ports[2]{TAfComPort{nullptr}, TAfComPort{nullptr}};
     std::string blocks[2];
-    DeviceExchange exchanges[2]{{ports[0], nullptr, nullptr, blocks[0]},
-                                {ports[1], nullptr, nullptr, blocks[1]}};
+    DeviceExchange exchanges[2]{{ports[0], blocks[0], nullptr}, {ports[1], blocks[1], nullptr}};
 };
 
 TEST_F(TwoExchangesTest, QueriesAskedOfBothWithOneWaitEachTestTheirOwnReply) {
@@ -424,10 +409,9 @@ TEST_F(TwoExchangesTest, QueriesAskedOfBothWithOneWaitEachTestTheirOwnReply) {
     DeviceExchange::AwaitReplies();
     EXPECT_TRUE(exchanges[0].Replied("Model="));
     EXPECT_TRUE(exchanges[1].Replied("Model="));
-    EXPECT_EQ(exchanges[0].PulisceRisposta("Model="), "KXR38");
-    EXPECT_EQ(exchanges[1].PulisceRisposta("Model="), "KXR40");
+    EXPECT_EQ(exchanges[0].ReplyValue("Model="), "KXR38");
+    EXPECT_EQ(exchanges[1].ReplyValue("Model="), "KXR40");
     EXPECT_EQ(exchanges[1].LastBlock(), "[Model=KXR40]");
-    EXPECT_EQ(UltimaRisposta, "the console's");
 }
 
 TEST_F(TwoExchangesTest, CommandsOutOnBothAreCollectedEachUntilItsOwnReplyEnds) {
@@ -448,7 +432,6 @@ TEST_F(TwoExchangesTest, CommandsOutOnBothAreCollectedEachUntilItsOwnReplyEnds) 
     EXPECT_EQ(slowAnswer.reply, "[Ok]");
     EXPECT_TRUE(slowAnswer.complete);
     EXPECT_LT(quickAnswer.ms, slowAnswer.ms);
-    EXPECT_EQ(UltimaRisposta, "the console's");
 }
 
 TEST_F(TwoExchangesTest, EachCommandsWaitEndsOnItsOwn) {

@@ -29,14 +29,15 @@ protected:
     }
     void TearDown() override { comPort.Close(); }
 
-    int Search() { return link.CercaKxr(); }
-    int SearchOn(int number) { return link.CercaKxrSu(number); }
+    int Search() { return link.Search(); }
+    int SearchOn(int number) { return link.SearchOn(number); }
 
     UiDriver& ui = UiDriver::Get();
     MappedPorts ports;
     RecordingScreen screen;
     TAfComPort comPort{nullptr};
-    DeviceExchange exchange{comPort, nullptr};
+    std::string lastBlock;
+    DeviceExchange exchange{comPort, lastBlock, nullptr};
     DeviceLink link{comPort, exchange, screen, DeviceLink::Recovery::None};
 };
 

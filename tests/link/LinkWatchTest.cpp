@@ -47,14 +47,15 @@ protected:
     MappedPorts ports;
     RecordingScreen screen;
     TAfComPort comPort{nullptr};
-    DeviceExchange exchange{comPort, nullptr};
+    std::string lastBlock;
+    DeviceExchange exchange{comPort, lastBlock, nullptr};
     DeviceLink link{comPort, exchange, screen, DeviceLink::Recovery::Watch};
 };
 
 TEST_F(LinkWatchTest, AKeyboardPluggedWhileLostIsTakenAtOnceWithNoLookBefore) {
     ports.AddPort(1, "");
     ports.AddPort(3, "[Ready]");
-    ASSERT_EQ(link.CercaKxr(), 3);
+    ASSERT_EQ(link.Search(), 3);
     Lose(3);
     // Nothing comes: nothing is looked at.
     const int reads = ports.ListReads();
@@ -84,7 +85,7 @@ int Listening() {
 
 TEST_F(LinkWatchTest, NothingIsWatchedWhileConnected) {
     ports.AddPort(3, "[Ready]");
-    ASSERT_EQ(link.CercaKxr(), 3);
+    ASSERT_EQ(link.Search(), 3);
     EXPECT_EQ(Listening(), 0);
     Lose(3);
     EXPECT_EQ(Listening(), 1);
@@ -104,7 +105,7 @@ TEST_F(LinkWatchTest, WithoutANoticeTheSafetyLookFindsTheKeyboard) {
     // which nothing watches: only the look every few seconds can find it.
     ports.AddPort(3, "[Ready]");
     ports.AddDeadPort(6);
-    ASSERT_EQ(link.CercaKxr(), 3);
+    ASSERT_EQ(link.Search(), 3);
     Lose(3);
     const Clock::time_point lost = Clock::now();
     Pty line;
@@ -142,7 +143,7 @@ TEST_F(LinkWatchTest, APortThatRefusedTheUserIsTriedAgainWhenItsRightsChange) {
     // A device node appears before udev gives it its group and mode: the first probe is refused.
     // The port is not given up: it is tried again as soon as its rights change, and only then.
     ports.AddPort(3, "[Ready]");
-    ASSERT_EQ(link.CercaKxr(), 3);
+    ASSERT_EQ(link.Search(), 3);
     Lose(3);
     const bool root = ::geteuid() == 0;
     // Root may open every device: the refusal is that of a user with no rights to it.
@@ -188,7 +189,7 @@ TEST_F(LinkWatchTest, TheLostKeyboardIsProbedFirstWhereverItComesBack) {
     };
     ports.AddPort(3, "[Ready]");
     describe(3, usb("1-1", "A0042"));
-    ASSERT_EQ(link.CercaKxr(), 3);
+    ASSERT_EQ(link.Search(), 3);
     Lose(3);
     KeyboardPeer& other = ports.AddPort(2, "[Ready]");
     describe(2, usb("1-2", "A0043"));
@@ -203,7 +204,7 @@ TEST_F(LinkWatchTest, TheLostKeyboardIsProbedFirstWhereverItComesBack) {
 
 TEST_F(LinkWatchTest, WithoutAnIdentityTheLostNumberIsProbedFirst) {
     ports.AddPort(3, "[Ready]");
-    ASSERT_EQ(link.CercaKxr(), 3);
+    ASSERT_EQ(link.Search(), 3);
     Lose(3);
     KeyboardPeer& other = ports.AddPort(2, "[Ready]");
     KeyboardPeer& back = ports.AddPort(3, "[Ready]");

@@ -31,7 +31,8 @@ TEST(WaitWithoutWindows, EachKeyboardPluggedIsTakenAtOnceFromTheMessageLoop) {
     MappedPorts ports;
     RecordingScreen screen;
     TAfComPort comPort{nullptr};
-    DeviceExchange exchange{comPort, nullptr};
+    std::string lastBlock;
+    DeviceExchange exchange{comPort, lastBlock, nullptr};
     DeviceLink link{comPort, exchange, screen, DeviceLink::Recovery::Watch};
     ports.AddPort(1, "");
     link.Wait();
