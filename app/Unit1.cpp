@@ -26,7 +26,7 @@
 
 using namespace kxr;
 
-int TastoSelezionato = 13;
+int TastoSelezionato = KxrKeyboard::DefaultKey;
 std::string UltimaRisposta;
 TForm1* Form1 = nullptr;
 
@@ -180,7 +180,7 @@ void TForm1::CreateControls() {
 
     Timer1 = new TTimer(this);
     Timer1->SetName("Timer1");
-    Timer1->SetInterval(100);
+    Timer1->SetInterval(SearchDelayMs);
     Timer1->SetEnabled(false);
     Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
 }
@@ -199,16 +199,15 @@ void TForm1::CreateKeyButtons() {
         button->SetTag(key);
         button->SetGroupIndex(1);
         button->SetAllowAllUp(false);
-        // Button 13 has its own copy of the window font, in the window text colour.
-        button->SetFont(
-            {kWindowFont.Name, kWindowFont.Height, key == 13 ? clWindowText : clBtnText});
+        // The first button has its own copy of the window font, in the window text colour.
+        button->SetFont({kWindowFont.Name, kWindowFont.Height, i == 0 ? clWindowText : clBtnText});
         button->OnClick = [this](TObject* sender) { SpeedButton1Click(sender); };
     }
     SpeedButton1->SetDown(true);
 }
 
 void TForm1::FormCreate(TObject*) {
-    TastoSelezionato = 13;
+    TastoSelezionato = KxrKeyboard::DefaultKey;
     SpeedButton1->SetDown(true);
 }
 

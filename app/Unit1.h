@@ -56,6 +56,9 @@ class WindowLinkScreen;
 
 class TForm1 : public kxr::TForm {
 public:
+    // How long after the window is shown the search starts.
+    static constexpr int SearchDelayMs = 100;
+
     TForm1();
     ~TForm1() override;
 

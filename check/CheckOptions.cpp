@@ -227,7 +227,7 @@ std::string CheckOptions::Usage() {
            "                         port asked at once, a report (and a row) per keyboard\n"
            "  --key N                the key that \"#\" stands for in a command (one of the\n"
            "                         " +
-           KeysText() + "; default " + std::to_string(DefaultKey) +
+           KeysText() + "; default " + std::to_string(KxrKeyboard::DefaultKey) +
            ")\n"
            "  --wait MS              how long each command's reply may take (" +
            range(1, MaxWaitMs) + ";\n                         default " +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KxrKeyboard.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +19,12 @@ struct CheckOptions {
         std::string reply;
     };
 
-    static constexpr int DefaultKey = 13;
     static constexpr int DefaultWaitMs = 500;
     static constexpr int MaxWaitMs = 60000;
 
     std::optional<int> port; // none: search every port
     bool all = false;        // --all: every keyboard on the ports, side by side
-    int key = DefaultKey;
+    int key = KxrKeyboard::DefaultKey;
     int waitMs = DefaultWaitMs;
     bool quiet = false;
     bool json = false;

@@ -1,12 +1,13 @@
 #include "CheckResult.h"
 
 #include "CheckOptions.h"
+#include "KxrKeyboard.h"
 #include "Plan.h"
 #include "ShownText.h"
 
 namespace {
 constexpr const char* kLabels[CheckResult::FieldCount] = {"Model", "Firmware", "Date",
-                                                          "Serial no."};
+                                                          KxrKeyboard::SerialLabel};
 } // namespace
 
 const char* CheckResult::FieldName(Field field) {

@@ -49,7 +49,7 @@ DoctorResult Doctor::Run() {
             numbers = DeviceSearch::PortsToTry();
         } catch (const kxr::Exception& e) {
             result.findings.push_back(
-                {"ports", false, "the serial ports could not be listed: " + e.Message(), {}});
+                {"ports", false, DeviceSearch::UnlistedText(e.Message()), {}});
             return result;
         }
     }
@@ -88,8 +88,7 @@ void Doctor::FindKeyboard(DoctorResult& result) {
         KeyboardCheck check(options_.port, options_.quiet, progress_);
         found = check.Run(Plan(), nullptr);
     } catch (const kxr::Exception& e) {
-        result.findings.push_back(
-            {"keyboard", false, "the serial ports could not be listed: " + e.Message(), {}});
+        result.findings.push_back({"keyboard", false, DeviceSearch::UnlistedText(e.Message()), {}});
         return;
     }
     if (!found.Found()) {

@@ -1,12 +1,13 @@
 #include "DoctorReport.h"
 
+#include "CheckResult.h"
 #include "DoctorResult.h"
 #include "JsonWriter.h"
 #include "ShownText.h"
 
-namespace {
 #include <kxr/ComDevicePath.h>
 
+namespace {
 
 // The column where the text of a check begins, below which its fix is written.
 const std::string kIndent = "      ";
@@ -105,7 +106,8 @@ std::string DoctorReport::Json(const DoctorResult& result) {
         OptionalText(json, keyboard.device);
         identity(keyboard.identity);
         for (const auto& [key, value] :
-             {std::pair{"model", &keyboard.model}, std::pair{"serial", &keyboard.serial}}) {
+             {std::pair{CheckResult::FieldName(CheckResult::Model), &keyboard.model},
+              std::pair{CheckResult::FieldName(CheckResult::Serial), &keyboard.serial}}) {
             json.Key(key);
             if (*value)
                 json.String(Utf8Text(**value));

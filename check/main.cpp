@@ -10,6 +10,7 @@
 #include "CheckResult.h"
 #include "Confirmation.h"
 #include "CsvRecord.h"
+#include "DeviceSearch.h"
 #include "Doctor.h"
 #include "DoctorReport.h"
 #include "JUnitReport.h"
@@ -24,6 +25,7 @@
 #include <kxr/Exceptions.h>
 #include <kxr/Terminal.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -39,9 +41,12 @@ int BadUsage(const std::string& message) {
     return CheckResult::BadUsage;
 }
 
-// What a run tells when the port list itself could not be read: no port was tried.
+// What a run tells when the port list itself could not be read: no port was tried. A sentence
+// of its own, where the doctor's finding goes on a line behind its topic.
 std::string UnlistedText(const kxr::Exception& e) {
-    return "The serial ports could not be listed: " + e.Message();
+    std::string text = DeviceSearch::UnlistedText(e.Message());
+    text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+    return text;
 }
 
 // The run's reports besides the one on standard output, each checked at every step: a report

@@ -44,6 +44,10 @@ std::string DeviceSearch::NotFoundText(const std::vector<std::string>& unopened)
     return text;
 }
 
+std::string DeviceSearch::UnlistedText(const std::string& why) {
+    return "the serial ports could not be listed: " + why;
+}
+
 std::vector<int> DeviceSearch::PortsToTry() {
     TStringList names;
     GetCommPortList(names);

@@ -43,6 +43,9 @@ public:
     static std::string NotFoundText(const std::vector<std::string>& unopened);
     // One port that could not be opened, and why.
     static std::string UnopenedLine(int number, const kxr::EAfComPortCoreError& error);
+    // Why no port was tried: the port list itself could not be read, for the reason given (the
+    // message of the error that PortsToTry let out).
+    static std::string UnlistedText(const std::string& why);
 
     // Tries COM `number`: shows "Testing COMn...", closes the port the previous probe left
     // open, opens this one and asks [Status?]; true when [Ready...] came within the reply wait,

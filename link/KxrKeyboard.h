@@ -48,6 +48,9 @@ struct KxrKeyboard {
     // does.
     static const std::vector<std::string>& CommandLines();
     static constexpr char KeyPlaceholder = '#';
+    // The key chosen when nothing else is: the console's key selector starts on it, and
+    // kxr-check puts it in place of "#" unless told otherwise.
+    static constexpr int DefaultKey = 13;
 
     // What a command that the keyboard understands does, and the key it is for (-1 when none):
     // `body` is a frame without its brackets ("Led+13"). A command of the list, with a key of
@@ -101,3 +104,4 @@ struct KxrKeyboard {
     static constexpr const char* FirmwareCaption = "Firmware: ver ";
     static constexpr const char* SerialLabel = "Serial no.";
 };
+static_assert(KxrKeyboard::IndexOfKey(KxrKeyboard::DefaultKey) >= 0);

@@ -82,30 +82,52 @@ SimOptions SimOptions::Parse(const std::vector<std::string>& args) {
 }
 
 std::string SimOptions::Usage() {
-    return R"(Usage: kxr-sim [options]
-Emulates a KXR keyboard on a pseudo-terminal linked as COM port comN in the port-links
-folder ($XDG_RUNTIME_DIR/kxr-com, or /tmp/kxr-com-<uid>), where the console finds it.
-Shows the keyboard's LEDs, buzzer and joystick settings whenever a command changes them.
-Ends on Ctrl+C or SIGTERM and removes its link.
-
-  --com N            be COM port N (1-256); default: the lowest number that no link
-                     and no system port takes
-  --firmware TEXT    answer [Firmware?] with [Firmware=TEXT]   (default 1.00)
-  --serial TEXT      answer [SerialNo?] with [SerialNo=TEXT]   (default SIM00001)
-  --model TEXT       answer [Model?] with [Model=TEXT]         (default KXR38)
-  --date TEXT        answer [Date?] with [Date=TEXT]           (default 2026-01-15)
-
-Other commands: [Ok] when understood, [Unknown] otherwise. [Status?] gets [Ready].
-
-Fault modes (for tests and demonstrations; they combine):
-  --delay MS         answer MS milliseconds late (the console waits 200 ms)
-  --split MS         send each answer in two writes, MS milliseconds apart
-  --crlf             put CR LF after each answer
-  --silent           never answer
-  --lower            answer in lower case ([ready])
-  --control-bytes    put NUL, SOH, BEL and ESC before each answer's closing bracket
-  --flood BLOCK      send numbered frames [Flood=000001]... in blocks of BLOCK bytes
-  --rate BYTES       flood rate in bytes per second (default 11520)
-  --help             show this text
-)";
+    const KeyboardState::Identity defaults;
+    // "  --firmware TEXT    answer [Firmware?] with [Firmware=TEXT]   (default 1.00)"
+    const auto identity = [](const std::string& option, const char* query, const char* reply,
+                             const std::string& value) {
+        std::string line = "  --" + option + " TEXT";
+        line.resize(21, ' ');
+        line += std::string("answer [") + query + "] with [" + reply + "TEXT]";
+        line.resize(63, ' ');
+        return line + "(default " + value + ")\n";
+    };
+    std::string rate = std::to_string(static_cast<long long>(DefaultFloodRate));
+    return "Usage: kxr-sim [options]\n"
+           "Emulates a KXR keyboard on a pseudo-terminal linked as COM port comN in the "
+           "port-links\n"
+           "folder ($XDG_RUNTIME_DIR/kxr-com, or /tmp/kxr-com-<uid>), where the console finds it.\n"
+           "Shows the keyboard's LEDs, buzzer and joystick settings whenever a command changes "
+           "them.\n"
+           "Ends on Ctrl+C or SIGTERM and removes its link.\n"
+           "\n"
+           "  --com N            be COM port N (" +
+           std::to_string(kxr::FirstComNumber) + "-" + std::to_string(kxr::LastComNumber) +
+           "); default: the lowest number that no link\n"
+           "                     and no system port takes\n" +
+           identity("firmware", KxrKeyboard::FirmwareQuery, KxrKeyboard::FirmwareReply,
+                    defaults.firmware) +
+           identity("serial", KxrKeyboard::SerialQuery, KxrKeyboard::SerialReply,
+                    defaults.serialNo) +
+           identity("model", KxrKeyboard::ModelQuery, KxrKeyboard::ModelReply, defaults.model) +
+           identity("date", KxrKeyboard::DateQuery, KxrKeyboard::DateReply, defaults.date) +
+           "\nOther commands: " + KeyboardState::kDone + " when understood, " +
+           KeyboardState::kUnknown + " otherwise. [" + KxrKeyboard::StatusQuery + "] gets [" +
+           KxrKeyboard::ReadyReply +
+           "].\n"
+           "\n"
+           "Fault modes (for tests and demonstrations; they combine):\n"
+           "  --delay MS         answer MS milliseconds late (the console waits " +
+           std::to_string(KxrKeyboard::ReplyWaitMs) +
+           " ms)\n"
+           "  --split MS         send each answer in two writes, MS milliseconds apart\n"
+           "  --crlf             put CR LF after each answer\n"
+           "  --silent           never answer\n"
+           "  --lower            answer in lower case ([ready])\n"
+           "  --control-bytes    put NUL, SOH, BEL and ESC before each answer's closing bracket\n"
+           "  --flood BLOCK      send numbered frames [Flood=000001]... in blocks of BLOCK bytes\n"
+           "  --rate BYTES       flood rate in bytes per second (default " +
+           rate +
+           ")\n"
+           "  --help             show this text\n";
 }

@@ -14,7 +14,9 @@ struct SimOptions {
     KeyboardState::Identity identity;
     FaultModes faults;
     std::size_t floodBlock = 0; // 0: no flood
-    double floodRate = 11520;   // bytes per second; 115200 bit/s carries about this many
+    // Bytes per second; 115200 bit/s carries about this many.
+    static constexpr double DefaultFloodRate = 11520;
+    double floodRate = DefaultFloodRate;
     bool help = false;
 
     // Parses the arguments after the program name. Throws std::invalid_argument with a

@@ -6,14 +6,15 @@
 // The ports are pseudo-terminals linked as COM1..COMk in a private links folder (the Linux
 // port map); the machine's real serial ports are left out.
 #include "KeyboardPeer.h"
+#include "KxrKeyboard.h"
 #include "LinksFolder.h"
 #include "Pty.h"
 #include "UiDriver.h"
 #include "Unit1.h"
 
 #include <kxr/Application.h>
-#include <kxr/Label.h>
 #include <kxr/ComDevicePath.h>
+#include <kxr/Label.h>
 #include <kxr/StringList.h>
 #include <kxr/SysUtils.h>
 
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
     Application->Initialize(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
+    std::printf(
+        "floor: the start-up delay (%d ms) and the reply wait of every port probed (%d ms)\n",
+        TForm1::SearchDelayMs, KxrKeyboard::ReplyWaitMs);
     std::printf("%4s %10s %10s %10s %8s   (%d runs each; median)\n", "k", "found ms", "floor ms",
                 "over ms", "ratio", runs);
     for (int k : {1, 4, 16}) {
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
             times.push_back(TimeToFind(k));
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
-        const double floor = 100.0 + 200.0 * k;
+        const double floor = TForm1::SearchDelayMs + KxrKeyboard::ReplyWaitMs * k;
         if (median < 0) {
             std::printf("%4d   keyboard not found\n", k);
             continue;

@@ -245,8 +245,7 @@ int main(int argc, char** argv) {
         form.ComPort->Open();
     }
     std::printf("Enter to the error box, the console's window, port %s\n",
-                form.ComPort->Active() ? (ComName(com) + " open").c_str()
-                                       : "closed");
+                form.ComPort->Active() ? (ComName(com) + " open").c_str() : "closed");
     for (const std::size_t length : lengths)
         Report(length, "pasted:", PressEnter(form, *boxes, length, false));
     for (const std::size_t length : ahead) {
