@@ -230,8 +230,7 @@ private:
     std::optional<bool> Ask(const Progress& p, const std::string& question) {
         if (!confirm_)
             return std::nullopt;
-        return confirm_->Ask(several_ ? "COM" + std::to_string(p.keyboard.result.port) + ": " +
-                                            question
+        return confirm_->Ask(several_ ? kxr::ComName(p.keyboard.result.port) + ": " + question
                                       : question);
     }
 

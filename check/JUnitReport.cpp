@@ -5,6 +5,7 @@
 #include "ReportTime.h"
 #include "ShownText.h"
 
+#include <kxr/ComDevicePath.h>
 #include <kxr/ControlMarkers.h>
 
 #include <cstdio>
@@ -143,7 +144,7 @@ std::string Suite(const CheckResult& unit, Counts& total) {
         properties += "      <property" + Attribute("name", key) + Attribute("value", value) + "/>\n";
     };
     property("plan", plan);
-    property("port", unit.Found() ? "COM" + std::to_string(unit.port) : "");
+    property("port", unit.Found() ? kxr::ComName(unit.port) : "");
     for (int f = 0; f < CheckResult::FieldCount; ++f) {
         const auto& shown = unit.identity[f].shown;
         property(CheckResult::FieldName(CheckResult::Field(f)), shown ? ShownText(*shown) : "");
