@@ -191,10 +191,89 @@ PlanStep Step(const Reader& reader, const toml::table& table, int defaultKey) {
     return step;
 }
 
+// toml++ 3.3 (Debian 12's) reaches a point it marks unreachable, undefined behaviour in a build
+// with optimisation, when it asks whether some characters beyond ASCII (U+00A1 to U+0499 among
+// them) are blanks: in a bare key, and after a line-ending backslash in a multi-line string.
+// TOML has no place for such a character outside strings and comments, so it is refused here,
+// before the library sees it, with the error the library would give once mended; so is one
+// right after a line-ending backslash (put it on the backslash's line, or escape it).
+void ScreenForTheLibrary(std::string_view text, const std::string& source) {
+    enum class In { Nothing, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Nothing;
+    int line = 1, column = 1;
+    bool afterLineEnd = false; // in a multi-line basic string, after a line-ending backslash
+    const auto fail = [&](const std::string& what) {
+        throw std::invalid_argument(ArgumentText(source) + ":" + std::to_string(line) + ":" +
+                                    std::to_string(column) + ": " + what);
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto starts = [&](std::string_view s) { return text.substr(i, s.size()) == s; };
+        if (c >= 0x80 && (c & 0xC0) != 0x80) {
+            if (in == In::Nothing)
+                fail("a character beyond ASCII outside a string or a comment");
+            if (afterLineEnd)
+                fail("a character beyond ASCII right after a line-ending backslash (put it on "
+                     "the backslash's line, or escape it)");
+        }
+        if (afterLineEnd && c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            afterLineEnd = false;
+        switch (in) {
+        case In::Nothing:
+            if (c == '#')
+                in = In::Comment;
+            else if (starts("\"\"\""))
+                in = In::MultiBasic, i += 2, column += 2;
+            else if (starts("'''"))
+                in = In::MultiLiteral, i += 2, column += 2;
+            else if (c == '"')
+                in = In::Basic;
+            else if (c == '\'')
+                in = In::Literal;
+            break;
+        case In::Comment:
+            if (c == '\n')
+                in = In::Nothing;
+            break;
+        case In::Basic:
+            if (c == '\\' && i + 1 < text.size())
+                ++i, ++column;
+            else if (c == '"' || c == '\n')
+                in = In::Nothing;
+            break;
+        case In::Literal:
+            if (c == '\'' || c == '\n')
+                in = In::Nothing;
+            break;
+        case In::MultiBasic:
+            if (c == '\\') {
+                std::size_t k = i + 1;
+                while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r'))
+                    ++k;
+                if (k < text.size() && text[k] == '\n')
+                    afterLineEnd = true;
+                else if (i + 1 < text.size())
+                    ++i, ++column;
+            } else if (starts("\"\"\"")) {
+                in = In::Nothing, i += 2, column += 2;
+            }
+            break;
+        case In::MultiLiteral:
+            if (starts("'''"))
+                in = In::Nothing, i += 2, column += 2;
+            break;
+        }
+        if (c == '\n')
+            ++line, column = 1;
+        else if ((c & 0xC0) != 0x80)
+            ++column;
+    }
+}
+
 } // namespace
 
 Plan PlanReader::Read(std::string_view text, const std::string& source, int defaultKey) {
     const Reader reader(source);
+    ScreenForTheLibrary(text, source);
     const toml::parse_result parsed = toml::parse(text, std::string_view(source));
     if (!parsed)
         reader.Fail(parsed.error().source(), std::string(parsed.error().description()));

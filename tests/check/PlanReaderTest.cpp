@@ -164,11 +164,28 @@ INSTANTIATE_TEST_SUITE_P(
                   kName + "[[step]]\nsend = 'Led+Al'\n\"a\\u001bb\" = 1\n",
                   "line.toml:4:1: unknown key 'a\u27E8ESC\u27E9b' in a [[step]] (it takes name, "
                   "send, keys, reply, match, timeout_ms, retries, confirm, min and max)"},
+        // Refused before toml++ 3.3 sees them (it reaches undefined behaviour on them).
+        ErrorCase{"beyond_ascii_in_a_bare_key", kName + "k\u00E9y = 1\n",
+                  "line.toml:2:2: a character beyond ASCII outside a string or a comment"},
+        ErrorCase{"beyond_ascii_after_a_line_ending_backslash",
+                  kName + "[[step]]\nsend = \"\"\"\\\n  \u00A7\"\"\"\n",
+                  "line.toml:4:3: a character beyond ASCII right after a line-ending backslash "
+                  "(put it on the backslash's line, or escape it)"},
         ErrorCase{"command_beyond_the_send_queue",
                   kName + "[[step]]\nsend = '" + std::string(5000, 'x') + "'\n",
                   "line.toml:3:8: a command of 5002 bytes does not fit the port's send queue of "
                   "2048"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(PlanReader, TakesCharactersBeyondAsciiInStringsAndComments) {
+    const Plan plan = Read("name = \"Pr\u00FCfung \u00E9\u2028\" # \u00E9t\u00E9\n"
+                           "[[step]]\nname = '\u00A7 1'\nsend = \"\"\"Led+\\\n  Al\u00A7\"\"\"\n"
+                           "confirm = '''\u00C7a sonne ?'''\n");
+    EXPECT_EQ(plan.name, "Pr\u00FCfung \u00E9\u2028");
+    EXPECT_EQ(plan.steps[0].name, "\u00A7 1");
+    EXPECT_EQ(plan.steps[0].send, "Led+Al\u00A7");
+    EXPECT_EQ(plan.steps[0].confirm, "\u00C7a sonne ?");
+}
 
 TEST(PlanReader, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
     try {
