@@ -276,7 +276,9 @@ Plan PlanReader::Read(std::string_view text, const std::string& source, int defa
     ScreenForTheLibrary(text, source);
     const toml::parse_result parsed = toml::parse(text, std::string_view(source));
     if (!parsed)
-        reader.Fail(parsed.error().source(), std::string(parsed.error().description()));
+        // The library's words quote what it saw, control characters included: marked, so that
+        // the message stays one line.
+        reader.Fail(parsed.error().source(), ArgumentText(parsed.error().description()));
     const toml::table& top = parsed.table();
     reader.OnlyKnownKeys(top, {"name", "expect", "match", "step"}, "at the top of the plan");
 

@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"syntax", kName + "[[step]]\nsend = \"Led+Al\nreply = 1\n",
                   "line.toml:3:15: Error while parsing string: unescaped control characters other "
                   "than TAB (U+0009) are explicitly prohibited"},
+        // The library quotes what it saw; a line break in it is marked.
+        ErrorCase{"syntax_quoting_a_line_break", "name =f\n",
+                  "line.toml:1:8: Error while parsing boolean: expected 'false', saw "
+                  "'f\u27E8LF\u27E9'"},
         ErrorCase{"unknown_key_in_a_step",
                   kName + "[[step]]\nsend = 'Led+Al'\ntiemout_ms = 5\n",
                   "line.toml:4:1: unknown key 'tiemout_ms' in a [[step]] (it takes name, send, "
