@@ -193,10 +193,11 @@ PlanStep Step(const Reader& reader, const toml::table& table, int defaultKey) {
 
 // toml++ 3.3 (Debian 12's) reaches a point it marks unreachable, undefined behaviour in a build
 // with optimisation, when it asks whether some characters beyond ASCII (U+00A1 to U+0499 among
-// them) are blanks: in a bare key, and after a line-ending backslash in a multi-line string.
+// them) are blanks: in a bare key, and after a backslash in a string.
 // TOML has no place for such a character outside strings and comments, so it is refused here,
 // before the library sees it, with the error the library would give once mended; so is one
-// right after a line-ending backslash (put it on the backslash's line, or escape it).
+// after a backslash (no escape), or right after a line-ending backslash (put it on the
+// backslash's line, or escape it).
 void ScreenForTheLibrary(std::string_view text, const std::string& source) {
     enum class In { Nothing, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Nothing;
     int line = 1, column = 1;
@@ -235,6 +236,8 @@ void ScreenForTheLibrary(std::string_view text, const std::string& source) {
                 in = In::Nothing;
             break;
         case In::Basic:
+            if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80)
+                fail("a backslash before a character beyond ASCII (not an escape)");
             if (c == '\\' && i + 1 < text.size())
                 ++i, ++column;
             else if (c == '"' || c == '\n')
@@ -249,6 +252,8 @@ void ScreenForTheLibrary(std::string_view text, const std::string& source) {
                 std::size_t k = i + 1;
                 while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r'))
                     ++k;
+                if (k < text.size() && static_cast<unsigned char>(text[k]) >= 0x80)
+                    fail("a backslash before a character beyond ASCII (not an escape)");
                 if (k < text.size() && text[k] == '\n')
                     afterLineEnd = true;
                 else if (i + 1 < text.size())
