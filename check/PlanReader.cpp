@@ -194,7 +194,9 @@ PlanStep Step(const Reader& reader, const toml::table& table, int defaultKey) {
 // toml++ 3.3 (Debian 12's) reaches a point it marks unreachable, undefined behaviour in a build
 // with optimisation, when it asks whether some characters beyond ASCII (U+00A1 to U+0499 among
 // them) are blanks: in a bare key, and after a backslash in a string.
-// TOML has no place for such a character outside strings and comments, so it is refused here,
+// TOML has no place for such a character outside strings and comments, so it is refused here
+// (and, so that this scan reads the text as the library does, any control character but tab
+// and the line ends, which TOML allows nowhere),
 // before the library sees it, with the error the library would give once mended; so is one
 // after a backslash (no escape), or right after a line-ending backslash (put it on the
 // backslash's line, or escape it).
@@ -209,6 +211,11 @@ void ScreenForTheLibrary(std::string_view text, const std::string& source) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         const auto starts = [&](std::string_view s) { return text.substr(i, s.size()) == s; };
+        // TOML allows none anywhere, and the library's reading of a text holding one may differ
+        // from this scan's.
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+            fail("a control character (" + ArgumentText(std::string(1, static_cast<char>(c))) +
+                 ") where TOML allows none");
         if (c >= 0x80 && (c & 0xC0) != 0x80) {
             if (in == In::Nothing)
                 fail("a character beyond ASCII outside a string or a comment");

@@ -177,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "(put it on the backslash's line, or escape it)"},
         ErrorCase{"beyond_ascii_after_a_backslash", kName + "\"\"\"\\\u00A7\n",
                   "line.toml:2:4: a backslash before a character beyond ASCII (not an escape)"},
+        ErrorCase{"control_character", kName + "n = 5000\x02\n",
+                  "line.toml:2:9: a control character (\u27E8STX\u27E9) where TOML allows none"},
         ErrorCase{"command_beyond_the_send_queue",
                   kName + "[[step]]\nsend = '" + std::string(5000, 'x') + "'\n",
                   "line.toml:3:8: a command of 5002 bytes does not fit the port's send queue of "
