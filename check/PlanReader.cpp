@@ -22,11 +22,86 @@
 
 namespace {
 
+// toml++ 3.3 (Debian 12's) reaches a point it marks unreachable (undefined behaviour in an
+// optimised build) when it asks whether some characters beyond ASCII are blanks (U+00A1 to
+// U+0499 among them), which it does wherever it looks ahead: in keys, after backslashes, past a
+// value. So it never sees one: each character beyond ASCII is handed to it as a character of
+// its own from plane 15 (U+F0000 on), which it classifies safely and which TOML takes wherever
+// it takes the original; the texts it gives back are unmasked.
+constexpr char32_t kFirstMask = 0xF0000;
+constexpr std::size_t kMasks = 0xFFFFE - 0xF0000;
+
+struct Masked {
+    std::string text;
+    std::vector<std::string> originals; // the i-th masked character's bytes
+};
+
+// The length of the UTF-8 sequence of two to four bytes at `at`, 0 when there is none.
+std::size_t SequenceAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+std::string Utf8Of(char32_t c) {
+    return {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+Masked Mask(std::string_view text) {
+    Masked masked;
+    masked.text.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = SequenceAt(text, i);
+        // Bytes that are not UTF-8 go as they are: the library refuses them before it looks.
+        if (length == 0 || masked.originals.size() >= kMasks) {
+            masked.text += text[i++];
+            continue;
+        }
+        masked.text += Utf8Of(kFirstMask + static_cast<char32_t>(masked.originals.size()));
+        masked.originals.emplace_back(text.substr(i, length));
+        i += length;
+    }
+    return masked;
+}
+
 class Reader {
 public:
     explicit Reader(const std::string& source) : source_(source) {}
 
-    [[noreturn]] void Fail(const toml::source_region& at, const std::string& what) const {
+    void Unmasks(const std::vector<std::string>& originals) { originals_ = &originals; }
+
+    // `text` from the library with the masked characters put back.
+    std::string Unmask(std::string_view text) const {
+        std::string out;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t length = SequenceAt(text, i);
+            if (length == 4 && originals_) {
+                const char32_t c = (char32_t(text[i] & 0x07) << 18) |
+                                   (char32_t(text[i + 1] & 0x3F) << 12) |
+                                   (char32_t(text[i + 2] & 0x3F) << 6) | char32_t(text[i + 3] & 0x3F);
+                if (c >= kFirstMask && c - kFirstMask < originals_->size()) {
+                    out += (*originals_)[c - kFirstMask];
+                    i += 4;
+                    continue;
+                }
+            }
+            out += text[i++];
+        }
+        return out;
+    }
+
+    [[noreturn]] void Fail(const toml::source_region& at, const std::string& masked) const {
+        const std::string what = Unmask(masked);
         throw std::invalid_argument(ArgumentText(source_) + ":" +
                                     std::to_string(std::max<int>(1, at.begin.line)) + ":" +
                                     std::to_string(std::max<int>(1, at.begin.column)) + ": " +
@@ -56,7 +131,7 @@ public:
         const auto* value = node.as_string();
         if (!value)
             Fail(node.source(), what + " takes a string");
-        return value->get();
+        return Unmask(value->get());
     }
 
     long long Integer(const toml::node& node, const std::string& what, long long min,
@@ -93,6 +168,7 @@ private:
     }
 
     std::string source_;
+    const std::vector<std::string>* originals_ = nullptr;
 };
 
 const std::vector<std::string>& StepKeys() {
@@ -191,102 +267,13 @@ PlanStep Step(const Reader& reader, const toml::table& table, int defaultKey) {
     return step;
 }
 
-// toml++ 3.3 (Debian 12's) reaches a point it marks unreachable, undefined behaviour in a build
-// with optimisation, when it asks whether some characters beyond ASCII (U+00A1 to U+0499 among
-// them) are blanks: in a bare key, and after a backslash in a string.
-// TOML has no place for such a character outside strings and comments, so it is refused here
-// (and, so that this scan reads the text as the library does, any control character but tab
-// and the line ends, which TOML allows nowhere),
-// before the library sees it, with the error the library would give once mended; so is one
-// after a backslash (no escape), or right after a line-ending backslash (put it on the
-// backslash's line, or escape it).
-void ScreenForTheLibrary(std::string_view text, const std::string& source) {
-    enum class In { Nothing, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Nothing;
-    int line = 1, column = 1;
-    bool afterLineEnd = false; // in a multi-line basic string, after a line-ending backslash
-    const auto fail = [&](const std::string& what) {
-        throw std::invalid_argument(ArgumentText(source) + ":" + std::to_string(line) + ":" +
-                                    std::to_string(column) + ": " + what);
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto starts = [&](std::string_view s) { return text.substr(i, s.size()) == s; };
-        // TOML allows none anywhere, and the library's reading of a text holding one may differ
-        // from this scan's.
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
-            fail("a control character (" + ArgumentText(std::string(1, static_cast<char>(c))) +
-                 ") where TOML allows none");
-        if (c >= 0x80 && (c & 0xC0) != 0x80) {
-            if (in == In::Nothing)
-                fail("a character beyond ASCII outside a string or a comment");
-            if (afterLineEnd)
-                fail("a character beyond ASCII right after a line-ending backslash (put it on "
-                     "the backslash's line, or escape it)");
-        }
-        if (afterLineEnd && c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            afterLineEnd = false;
-        switch (in) {
-        case In::Nothing:
-            if (c == '#')
-                in = In::Comment;
-            else if (starts("\"\"\""))
-                in = In::MultiBasic, i += 2, column += 2;
-            else if (starts("'''"))
-                in = In::MultiLiteral, i += 2, column += 2;
-            else if (c == '"')
-                in = In::Basic;
-            else if (c == '\'')
-                in = In::Literal;
-            break;
-        case In::Comment:
-            if (c == '\n')
-                in = In::Nothing;
-            break;
-        case In::Basic:
-            if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80)
-                fail("a backslash before a character beyond ASCII (not an escape)");
-            if (c == '\\' && i + 1 < text.size())
-                ++i, ++column;
-            else if (c == '"' || c == '\n')
-                in = In::Nothing;
-            break;
-        case In::Literal:
-            if (c == '\'' || c == '\n')
-                in = In::Nothing;
-            break;
-        case In::MultiBasic:
-            if (c == '\\') {
-                std::size_t k = i + 1;
-                while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r'))
-                    ++k;
-                if (k < text.size() && static_cast<unsigned char>(text[k]) >= 0x80)
-                    fail("a backslash before a character beyond ASCII (not an escape)");
-                if (k < text.size() && text[k] == '\n')
-                    afterLineEnd = true;
-                else if (i + 1 < text.size())
-                    ++i, ++column;
-            } else if (starts("\"\"\"")) {
-                in = In::Nothing, i += 2, column += 2;
-            }
-            break;
-        case In::MultiLiteral:
-            if (starts("'''"))
-                in = In::Nothing, i += 2, column += 2;
-            break;
-        }
-        if (c == '\n')
-            ++line, column = 1;
-        else if ((c & 0xC0) != 0x80)
-            ++column;
-    }
-}
-
 } // namespace
 
 Plan PlanReader::Read(std::string_view text, const std::string& source, int defaultKey) {
-    const Reader reader(source);
-    ScreenForTheLibrary(text, source);
-    const toml::parse_result parsed = toml::parse(text, std::string_view(source));
+    Reader reader(source);
+    const Masked masked = Mask(text);
+    reader.Unmasks(masked.originals);
+    const toml::parse_result parsed = toml::parse(masked.text, std::string_view(source));
     if (!parsed)
         // The library's words quote what it saw, control characters included: marked, so that
         // the message stays one line.

@@ -168,17 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
                   kName + "[[step]]\nsend = 'Led+Al'\n\"a\\u001bb\" = 1\n",
                   "line.toml:4:1: unknown key 'a\u27E8ESC\u27E9b' in a [[step]] (it takes name, "
                   "send, keys, reply, match, timeout_ms, retries, confirm, min and max)"},
-        // Refused before toml++ 3.3 sees them (it reaches undefined behaviour on them).
+        // Characters beyond ASCII reach the library masked (toml++ 3.3 reaches undefined
+        // behaviour on some of them), and its messages show them as they were.
         ErrorCase{"beyond_ascii_in_a_bare_key", kName + "k\u00E9y = 1\n",
-                  "line.toml:2:2: a character beyond ASCII outside a string or a comment"},
-        ErrorCase{"beyond_ascii_after_a_line_ending_backslash",
-                  kName + "[[step]]\nsend = \"\"\"\\\n  \u00A7\"\"\"\n",
-                  "line.toml:4:3: a character beyond ASCII right after a line-ending backslash "
-                  "(put it on the backslash's line, or escape it)"},
+                  "line.toml:2:2: Error while parsing key-value pair: expected '=', saw "
+                  "'\u00E9'"},
         ErrorCase{"beyond_ascii_after_a_backslash", kName + "\"\"\"\\\u00A7\n",
-                  "line.toml:2:4: a backslash before a character beyond ASCII (not an escape)"},
+                  "line.toml:2:5: Error while parsing string: unknown escape sequence "
+                  "'\\\u00A7'"},
         ErrorCase{"control_character", kName + "n = 5000\x02\n",
-                  "line.toml:2:9: a control character (\u27E8STX\u27E9) where TOML allows none"},
+                  "line.toml:2:9: Error while parsing decimal integer: expected digit, saw "
+                  "'\\u0002'"},
         ErrorCase{"command_beyond_the_send_queue",
                   kName + "[[step]]\nsend = '" + std::string(5000, 'x') + "'\n",
                   "line.toml:3:8: a command of 5002 bytes does not fit the port's send queue of "
@@ -188,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlanReader, TakesCharactersBeyondAsciiInStringsAndComments) {
     const Plan plan = Read("name = \"Pr\u00FCfung \u00E9\u2028\" # \u00E9t\u00E9\n"
                            "[[step]]\nname = '\u00A7 1'\nsend = \"\"\"Led+\\\n  Al\u00A7\"\"\"\n"
-                           "confirm = '''\u00C7a sonne ?'''\n");
+                           "confirm = \"\"\"\u00C7a sonne \\\n  \u00A7?\"\"\"\n");
     EXPECT_EQ(plan.name, "Pr\u00FCfung \u00E9\u2028");
     EXPECT_EQ(plan.steps[0].name, "\u00A7 1");
     EXPECT_EQ(plan.steps[0].send, "Led+Al\u00A7");
-    EXPECT_EQ(plan.steps[0].confirm, "\u00C7a sonne ?");
+    EXPECT_EQ(plan.steps[0].confirm, "\u00C7a sonne \u00A7?");
 }
 
 TEST(PlanReader, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
