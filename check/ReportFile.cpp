@@ -80,11 +80,8 @@ std::string ReportFile::Commit() {
     if (why.empty() && !closed)
         why = Reason(errno);
     if (why.empty() && !temporary_.empty()) {
-        std::error_code ec;
-        fs::rename(temporary_, path_, ec);
-        if (ec)
-            why = ec.message();
-        else
+        why = kxr::MoveIntoPlace(temporary_, path_);
+        if (why.empty())
             temporary_.clear();
     }
     return why.empty() ? std::string() : Failed(why);

@@ -1,5 +1,7 @@
 #include "SpoolFile.h"
 
+#include <kxr/FileSync.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,19 +20,6 @@ namespace {
     throw SpoolError("the spool " + path + " " + what + ": " + std::strerror(error));
 }
 
-// A file made new is only there after a power cut once its folder's entry is on the disk.
-void SyncFolder(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        Fail("cannot be made", path, errno);
-    const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (rc != 0)
-        Fail("cannot be made", path, error);
-}
-
 int OpenFile(const std::string& path, int flags) {
     std::error_code ignored;
     const auto folder = std::filesystem::path(path).parent_path();
@@ -40,8 +29,9 @@ int OpenFile(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         Fail("cannot be opened", path, errno);
-    if (!existed)
-        SyncFolder(path);
+    // A file made new is only there after a power cut once its folder's entry is on the disk.
+    if (!existed && !kxr::SyncFolderOf(path))
+        Fail("cannot be made", path, errno);
     return fd;
 }
 
