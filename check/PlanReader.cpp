@@ -100,8 +100,10 @@ public:
         return out;
     }
 
+    // The message's characters beyond ASCII are put back first and marked after, so that a C1
+    // control the library quoted as a mask does not come back unmarked.
     [[noreturn]] void Fail(const toml::source_region& at, const std::string& masked) const {
-        const std::string what = Unmask(masked);
+        const std::string what = ArgumentText(Unmask(masked));
         throw std::invalid_argument(ArgumentText(source_) + ":" +
                                     std::to_string(std::max<int>(1, at.begin.line)) + ":" +
                                     std::to_string(std::max<int>(1, at.begin.column)) + ": " +
@@ -275,9 +277,9 @@ Plan PlanReader::Read(std::string_view text, const std::string& source, int defa
     reader.Unmasks(masked.originals);
     const toml::parse_result parsed = toml::parse(masked.text, std::string_view(source));
     if (!parsed)
-        // The library's words quote what it saw, control characters included: marked, so that
-        // the message stays one line.
-        reader.Fail(parsed.error().source(), ArgumentText(parsed.error().description()));
+        // The library's words quote what it saw, control characters included: marked (by Fail),
+        // so that the message stays one line.
+        reader.Fail(parsed.error().source(), std::string(parsed.error().description()));
     const toml::table& top = parsed.table();
     reader.OnlyKnownKeys(top, {"name", "expect", "match", "step"}, "at the top of the plan");
 

@@ -176,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"beyond_ascii_after_a_backslash", kName + "\"\"\"\\\u00A7\n",
                   "line.toml:2:5: Error while parsing string: unknown escape sequence "
                   "'\\\u00A7'"},
+        ErrorCase{"c1_control_beyond_ascii", kName + "\u0088 = 1\n",
+                  "line.toml:2:1: Error while parsing root table: expected keys, tables, "
+                  "whitespace or comments, saw '\u27E888\u27E9'"},
         ErrorCase{"control_character", kName + "n = 5000\x02\n",
                   "line.toml:2:9: Error while parsing decimal integer: expected digit, saw "
                   "'\\u0002'"},
