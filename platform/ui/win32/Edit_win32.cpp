@@ -69,10 +69,11 @@ struct EditNative : detail::NativeControl {
     }
 
     // The keys for this box that already wait in the queue, as long as they only type: each
-    // character goes through the handlers as it would one by one and joins the pending run. The
-    // first message that is no such key is handled as the message loop would (after the run
-    // went in), and ends the burst. Each key costs one look at the queue: every call to the
-    // system's queue is a round trip to Wine's server.
+    // character goes through the handlers as it would one by one and joins the pending run. Only
+    // the box's own keyboard messages are looked at: the first that is no such key stays in the
+    // queue, and so does everything else (data that came in, a timer, another window's message),
+    // for the message loop to run in its turn, never inside this key. Each key costs one look at
+    // the queue: every call to the system's queue is a round trip to Wine's server.
     void TakeTypedAhead() {
         // The keyboard as the keys of the burst leave it: Shift may change, Ctrl and Alt end it.
         BYTE keys[256] = {};
@@ -80,17 +81,10 @@ struct EditNative : detail::NativeControl {
         if ((keys[VK_CONTROL] | keys[VK_MENU]) & 0x80)
             return;
         MSG next;
-        while (PeekMessageW(&next, nullptr, 0, 0, PM_REMOVE)) {
-            if (!TakeTyping(next, keys)) {
-                Flush();
-                if (next.message == WM_QUIT) {
-                    PostQuitMessage(static_cast<int>(next.wParam)); // for the loop below
-                    return;
-                }
-                TranslateMessage(&next);
-                DispatchMessageW(&next);
-                return;
-            }
+        while (PeekMessageW(&next, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) &&
+               TakeTyping(next, keys)) {
+            // Taken: out of the queue (the first of the box's keys, which it just looked at).
+            PeekMessageW(&next, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
         }
     }
 
