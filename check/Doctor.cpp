@@ -47,7 +47,7 @@ DoctorResult Doctor::Run() {
     } else {
         try {
             numbers = DeviceSearch::PortsToTry();
-        } catch (const kxr::Exception& e) {
+        } catch (const kxr::ERegistryException& e) {
             result.findings.push_back(
                 {"ports", false, DeviceSearch::UnlistedText(e.Message()), {}});
             return result;
@@ -87,7 +87,7 @@ void Doctor::FindKeyboard(DoctorResult& result) {
     try {
         KeyboardCheck check(options_.port, options_.quiet, progress_);
         found = check.Run(Plan(), nullptr);
-    } catch (const kxr::Exception& e) {
+    } catch (const kxr::ERegistryException& e) {
         result.findings.push_back({"keyboard", false, DeviceSearch::UnlistedText(e.Message()), {}});
         return;
     }

@@ -106,7 +106,9 @@ int CheckAll(const CheckOptions& options, const Plan& plan, Confirmation* confir
         result = BenchCheck(options.quiet, std::cerr, reports.Traffic()).Run(plan, confirm);
         for (CheckResult& keyboard : result.keyboards)
             keyboard.station = kxr::HostName();
-    } catch (const kxr::Exception& e) {
+    } catch (const kxr::ERegistryException& e) {
+        // The port list itself could not be read: no port was tried. Any other failure is no
+        // verdict on the keyboards and passes out with its own message.
         result = BenchResult();
         result.notFoundText = UnlistedText(e);
     }
@@ -197,8 +199,9 @@ int main(int argc, char** argv) {
     try {
         KeyboardCheck check(options.port, options.quiet, std::cerr, reports.Traffic());
         result = check.Run(plan, confirm.get());
-    } catch (const kxr::Exception& e) {
-        // The port list itself could not be read: no port was tried.
+    } catch (const kxr::ERegistryException& e) {
+        // The port list itself could not be read: no port was tried. Any other failure is no
+        // verdict on the keyboard and passes out with its own message.
         result = CheckResult();
         result.plan = plan.name;
         result.notFoundText = UnlistedText(e);

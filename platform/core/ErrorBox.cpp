@@ -1,6 +1,8 @@
 #include <kxr/ErrorBox.h>
 #include <kxr/Exceptions.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace kxr {
@@ -27,7 +29,14 @@ void Guarded(const std::function<void()>& handler) {
     } catch (...) {
         message = ExceptionMessage(std::current_exception());
     }
-    ShowErrorBox(message);
+    try {
+        ShowErrorBox(message);
+    } catch (...) {
+        // The program cannot tell its user anything any more: it ends, saying why where it can.
+        std::fprintf(stderr, "%s\n(the error box could not be shown: %s)\n", message.c_str(),
+                     ExceptionMessage(std::current_exception()).c_str());
+        std::abort();
+    }
 }
 
 } // namespace kxr

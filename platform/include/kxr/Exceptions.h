@@ -68,6 +68,13 @@ private:
     std::optional<PortHolder> holder_;
 };
 
+// A call of the system that the program cannot do without failed (a window for a timer, a font):
+// what was asked, and the system's reason in its own words.
+class ESystemError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A file that could not be created, or not be written whole. The message names the file and
 // gives the system's reason in its own words, which Why() holds alone.
 class EFileError : public Exception {

@@ -1,6 +1,7 @@
 #include "ApplicationWindow_win32.h"
 
 #include "NativeControl_win32.h"
+#include "SystemError_win32.h"
 #include "WindowClasses_win32.h"
 
 #include <kxr/Application.h>
@@ -13,35 +14,39 @@ constexpr wchar_t ClassName[] = L"KxrApplication";
 } // namespace
 
 HWND ApplicationWindow::Handle() {
-    static HWND window = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &ApplicationWindow::Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = ClassName;
-        // Its button on the task bar shows the program's icon: Windows takes it from the
-        // window class (a Linux desktop takes it from the desktop entry the package installs).
-        windowClass.hIcon = WindowClasses::ProgramIcon(SM_CXICON, SM_CYICON);
-        windowClass.hIconSm = WindowClasses::ProgramIcon(SM_CXSMICON, SM_CYSMICON);
-        RegisterClassExW(&windowClass);
-        // At the centre of the screen, so that a box centred on it is centred on the screen.
-        return CreateWindowExW(0, ClassName, Wide(Application->Title()).c_str(),
-                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
-                                   WS_MINIMIZEBOX,
-                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                               0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    }();
+    // Made once; a failure throws, and the next call tries again.
+    static HWND window = nullptr;
+    if (window)
+        return window;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &ApplicationWindow::Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = ClassName;
+    // Its button on the task bar shows the program's icon: Windows takes it from the
+    // window class (a Linux desktop takes it from the desktop entry the package installs).
+    windowClass.hIcon = WindowClasses::ProgramIcon(SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = WindowClasses::ProgramIcon(SM_CXSMICON, SM_CYSMICON);
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        ThrowLastError("RegisterClassExW", "the application's window");
+    // At the centre of the screen, so that a box centred on it is centred on the screen.
+    window = CreateWindowExW(0, ClassName, Wide(Application->Title()).c_str(),
+                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                             0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        ThrowLastError("CreateWindowExW", "the application's window");
     return window;
 }
 
 void ApplicationWindow::SetTitle(const std::string& title) {
-    if (HWND window = Handle())
-        SetWindowTextW(window, Wide(title).c_str());
+    if (!SetWindowTextW(Handle(), Wide(title).c_str()))
+        ThrowLastError("SetWindowTextW", "the application's title");
 }
 
 void ApplicationWindow::ShowButton(bool shown) {
-    if (HWND window = Handle())
-        ShowWindow(window, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+    // Whether it was visible before, not a failure.
+    ShowWindow(Handle(), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 LRESULT CALLBACK ApplicationWindow::Procedure(HWND window, UINT message, WPARAM wParam,

@@ -3,6 +3,7 @@
 // ends when it takes one and posts it again for the loop below it, and our loops note it.
 #include "ApplicationWindow_win32.h"
 #include "MessageLoop_win32.h"
+#include "SystemError_win32.h"
 #include "WindowClasses_win32.h"
 
 #include <kxr/Application.h>
@@ -43,8 +44,13 @@ void TApplication::Initialize(int, char**) {
 void TApplication::InitializeWithoutWindows(int, char**) {
     EnsureMessageQueue();
     // A program without windows writes to a console, in UTF-8 as on Linux: its texts hold
-    // characters no ANSI code page has (the markers of control bytes).
-    SetConsoleOutputCP(CP_UTF8);
+    // characters no ANSI code page has (the markers of control bytes). Without a console (its
+    // output all to files) there is nothing to set.
+    if (!SetConsoleOutputCP(CP_UTF8)) {
+        const DWORD error = GetLastError();
+        if (GetConsoleOutputCP() != 0)
+            throw win32::SystemError("SetConsoleOutputCP for UTF-8 output", error);
+    }
 }
 
 void TApplication::SetTitle(const std::string& title) {
@@ -88,7 +94,7 @@ int TApplication::Run() {
     while (!terminated_) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1)
-            break;
+            win32::ThrowLastError("GetMessageW", "the main loop");
         if (got == 0) {
             terminated_ = true;
             exitCode = static_cast<int>(message.wParam);

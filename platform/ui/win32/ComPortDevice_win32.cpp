@@ -409,11 +409,13 @@ void ComPortDevice::Open(const std::string& path, const std::string& where, unsi
     s.path = path;
     if (!s.window) {
         // Made by the thread that opens the port: that thread handles the news.
-        auto window = std::make_unique<win32::HiddenWindow>(
-            [&s](UINT message, WPARAM wParam, LPARAM) { s.OnMessage(message, wParam); });
-        if (!window->Handle())
-            throw s.Failure(where, "no message window", GetLastError());
-        s.window = std::move(window);
+        try {
+            s.window = std::make_unique<win32::HiddenWindow>(
+                [&s](UINT message, WPARAM wParam, LPARAM) { s.OnMessage(message, wParam); });
+        } catch (const ESystemError& e) {
+            throw EAfComPortCoreError(OpeningErrorText(where, e.Message()),
+                                      EAfComPortCoreError::Reason::Other, path);
+        }
     }
 
     HANDLE comm = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

@@ -3,6 +3,8 @@
 // How the serial component reads the system's error codes: why an open failed, in the terms
 // of EAfComPortCoreError, and which failures of a read or write mean that the line is gone.
 
+#include "SystemError_win32.h"
+
 #include <kxr/Exceptions.h>
 
 #include <string>
@@ -23,9 +25,5 @@ EAfComPortCoreError::Reason SetupFailureReason(DWORD error);
 // reports 109 on reads, 21 on writes), or a USB adapter was pulled (drivers report one of
 // the others). A line that reports these stays dead; retrying only spins.
 bool IsLineGone(DWORD error);
-
-// The system's own text for `error`, without its line break and full stop ("File not found"),
-// or "error N" when the system has none.
-std::string SystemErrorText(DWORD error);
 
 } // namespace kxr::win32

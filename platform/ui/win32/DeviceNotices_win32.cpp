@@ -7,7 +7,7 @@
 // (HWND_MESSAGE) receives no broadcast, so the window here is a top-level one that is never
 // shown, of the thread that enables the listener: its messages come from whatever loop handles
 // that thread's messages, as a timer's do. Wine sends neither for the ports it maps.
-#include "CommErrors_win32.h"
+#include "SystemError_win32.h"
 
 #include <kxr/DeviceNotices.h>
 #include <kxr/ErrorBox.h>

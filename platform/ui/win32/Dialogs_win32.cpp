@@ -1,4 +1,5 @@
 #include "NativeControl_win32.h"
+#include "SystemError_win32.h"
 
 #include <kxr/Application.h>
 #include <kxr/Dialogs.h>
@@ -21,9 +22,10 @@ namespace {
 void Box(const std::string& text, UINT icon) {
     HWND owner = GetActiveWindow();
     // Received bytes can reach a box (a port name in an error): none may cut the text off.
-    MessageBoxW(owner, win32::Shown(text, LineBreaks::Keep).c_str(),
-                win32::Wide(Application->Title()).c_str(),
-                MB_OK | icon | (owner ? MB_APPLMODAL : MB_TASKMODAL));
+    if (!MessageBoxW(owner, win32::Shown(text, LineBreaks::Keep).c_str(),
+                     win32::Wide(Application->Title()).c_str(),
+                     MB_OK | icon | (owner ? MB_APPLMODAL : MB_TASKMODAL)))
+        win32::ThrowLastError("MessageBoxW", text);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Dpi_win32.h"
 
+#include "SystemError_win32.h"
+
 #include <windows.h>
 
 namespace kxr::win32 {
@@ -15,9 +17,10 @@ int SystemDpi() {
     // its windows' images on a screen of another resolution.
     static const int dpi = [] {
         HDC screen = GetDC(nullptr);
-        const int found = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-        if (screen)
-            ReleaseDC(nullptr, screen);
+        if (!screen)
+            ThrowLastError("GetDC", "the screen's resolution");
+        const int found = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
         return found > 0 ? found : LayoutDpi;
     }();
     return dpi;

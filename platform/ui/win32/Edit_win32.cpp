@@ -30,7 +30,7 @@ struct EditNative : detail::NativeControl {
         Attach(CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, 0, 0, 0, 0,
                                parent, nullptr, GetModuleHandleW(nullptr), nullptr),
-               true);
+               true, "an edit box");
         // No length limit: what the user types is sent as typed, however long. (0 is the
         // largest the control allows, not none.)
         if (window)

@@ -1,6 +1,6 @@
 // The file through the system's file calls, named in the ANSI code page (CreateFileA), shared
 // for reading only while it is written; a refusal is told in the system's words.
-#include "CommErrors_win32.h"
+#include "SystemError_win32.h"
 
 #include <kxr/Exceptions.h>
 #include <kxr/FileStream.h>

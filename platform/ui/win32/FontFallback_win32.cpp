@@ -1,6 +1,7 @@
 #include "FontFallback_win32.h"
 
 #include "Dpi_win32.h"
+#include "SystemError_win32.h"
 
 #include <kxr/CodePage.h>
 
@@ -26,6 +27,8 @@ bool Installed(const std::wstring& family) {
     wcsncpy(wanted.lfFaceName, family.c_str(), LF_FACESIZE - 1);
     bool found = false;
     HDC screen = GetDC(nullptr);
+    if (!screen)
+        ThrowLastError("GetDC", "the installed fonts");
     EnumFontFamiliesExW(screen, &wanted, NoteFamily, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(nullptr, screen);
     return found;
@@ -49,7 +52,14 @@ std::wstring StandIn(bool fixedPitch) {
 // Rows of `font` in pixels.
 int RowHeight(const LOGFONTW& font) {
     HDC screen = GetDC(nullptr);
+    if (!screen)
+        ThrowLastError("GetDC", "a font's rows");
     HFONT created = CreateFontIndirectW(&font);
+    if (!created) {
+        const DWORD error = GetLastError();
+        ReleaseDC(nullptr, screen);
+        throw SystemError("CreateFontIndirectW for a font's rows", error);
+    }
     HGDIOBJ old = SelectObject(screen, created);
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);

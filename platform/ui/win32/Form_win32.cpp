@@ -18,7 +18,7 @@ struct FormNative : detail::NativeControl {
                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, win32::ApplicationWindow::Handle(),
                                nullptr, GetModuleHandleW(nullptr), nullptr),
-               false);
+               false, "a form");
     }
 
     RECT Bounds() const override {

@@ -1,5 +1,7 @@
 #include "HiddenWindow_win32.h"
 
+#include "SystemError_win32.h"
+
 #include <mutex>
 
 namespace kxr::win32 {
@@ -9,6 +11,8 @@ constexpr char ClassName[] = "KxrHiddenWindow";
 } // namespace
 
 HiddenWindow::HiddenWindow(Handler handler) : handler_(std::move(handler)) {
+    // Registered once, by whichever thread comes first; a failure throws there, and the next
+    // window tries again.
     static std::once_flag registered;
     std::call_once(registered, [] {
         WNDCLASSEXA windowClass{};
@@ -16,10 +20,13 @@ HiddenWindow::HiddenWindow(Handler handler) : handler_(std::move(handler)) {
         windowClass.lpfnWndProc = &HiddenWindow::Procedure;
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = ClassName;
-        RegisterClassExA(&windowClass);
+        if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            ThrowLastError("RegisterClassExA", "the message windows");
     });
     window_ = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleA(nullptr), this);
+    if (!window_)
+        ThrowLastError("CreateWindowExA", "a message window");
 }
 
 HiddenWindow::~HiddenWindow() {

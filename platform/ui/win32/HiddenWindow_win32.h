@@ -13,7 +13,7 @@ class HiddenWindow {
 public:
     using Handler = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
 
-    // Check Handle(): null when the window could not be made (GetLastError tells why).
+    // A window that cannot be made throws ESystemError with the system's reason.
     explicit HiddenWindow(Handler handler);
     ~HiddenWindow();
     HiddenWindow(const HiddenWindow&) = delete;

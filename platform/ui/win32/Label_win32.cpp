@@ -1,4 +1,5 @@
 #include "NativeControl_win32.h"
+#include "SystemError_win32.h"
 
 #include <kxr/Label.h>
 #include <kxr/WinControl.h>
@@ -18,7 +19,7 @@ struct LabelNative : detail::NativeControl {
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP |
                                    SS_NOPREFIX | SS_NOTIFY,
                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr),
-               true);
+               true, "a label");
     }
 
     void ApplyFont(const TFont& wanted) override {
@@ -35,6 +36,8 @@ struct LabelNative : detail::NativeControl {
         std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
         GetWindowTextW(window, text.data(), length + 1);
         HDC dc = GetDC(window);
+        if (!dc)
+            win32::ThrowLastError("GetDC", "a label's size");
         HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), length, &size);

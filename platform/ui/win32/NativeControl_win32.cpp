@@ -2,6 +2,7 @@
 
 #include "FontFallback_win32.h"
 #include "KeyChar_win32.h"
+#include "SystemError_win32.h"
 
 #include <kxr/Form.h>
 #include <kxr/WinControl.h>
@@ -31,14 +32,18 @@ NativeControl::~NativeControl() {
         DeleteObject(brush_);
 }
 
-void NativeControl::Attach(HWND created, bool systemClass) {
+void NativeControl::Attach(HWND created, bool systemClass, const char* what) {
+    if (!created)
+        win32::ThrowLastError("CreateWindowExW", what);
     window = created;
-    if (!window)
-        return;
-    SetPropW(window, ControlProperty, this);
-    if (systemClass)
-        subclassed_ = SetWindowSubclass(window, SubclassProcedure, SubclassId,
-                                        reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+    if (!SetPropW(window, ControlProperty, this))
+        win32::ThrowLastError("SetPropW", what);
+    if (systemClass) {
+        if (!SetWindowSubclass(window, SubclassProcedure, SubclassId,
+                               reinterpret_cast<DWORD_PTR>(this)))
+            win32::ThrowLastError("SetWindowSubclass", what);
+        subclassed_ = true;
+    }
 }
 
 NativeControl* NativeOf(HWND window) {
@@ -190,6 +195,8 @@ void NativeControl::ApplyFont(const TFont& wanted) {
         return;
     const LOGFONTW logical = win32::FontWithFallback(wanted.Name, wanted.Height);
     HFONT created = CreateFontIndirectW(&logical);
+    if (!created)
+        win32::ThrowLastError("CreateFontIndirectW", wanted.Name);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
     if (font)
         DeleteObject(font);

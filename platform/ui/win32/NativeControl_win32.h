@@ -30,9 +30,12 @@ struct NativeControl {
     NativeControl(const NativeControl&) = delete;
     NativeControl& operator=(const NativeControl&) = delete;
 
-    // Takes `created` as the control's window. A window of a system class is subclassed so that
-    // its messages come to Route first; our own classes call Route from their procedure.
-    void Attach(HWND created, bool systemClass);
+    // Takes `created` as the control's window, just made by CreateWindowExW (`what`: "a label").
+    // A window of a system class is subclassed so that its messages come to Route first; our own
+    // classes call Route from their procedure. A window that could not be made, or subclassed,
+    // throws ESystemError with the system's reason: a control without its window would show and
+    // do nothing.
+    void Attach(HWND created, bool systemClass, const char* what);
 
     // The window that children go into (the control's own window).
     HWND Client() const { return window; }

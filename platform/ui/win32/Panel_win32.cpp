@@ -15,7 +15,7 @@ struct PanelNative : detail::NativeControl {
         Attach(CreateWindowExW(0, win32::WindowClasses::Panel, L"",
                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0,
                                0, parent, nullptr, GetModuleHandleW(nullptr), nullptr),
-               false);
+               false, "a panel");
     }
 
     std::optional<LRESULT> Message(UINT message, WPARAM wParam, LPARAM) override {

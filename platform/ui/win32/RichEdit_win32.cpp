@@ -85,7 +85,7 @@ struct RichEditNative : detail::NativeControl {
             CreateWindowExW(WS_EX_CLIENTEDGE, win32::WindowClasses::RichEdit(), L"",
                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_MULTILINE | ES_AUTOVSCROLL,
                             0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr),
-            true);
+            true, "a rich edit");
         // Nothing the program puts in can be undone; an undo stack would only grow.
         Send(window, EM_SETUNDOLIMIT, 0);
         Send(window, EM_SETTARGETDEVICE, 0, 0); // wrap at the window's width

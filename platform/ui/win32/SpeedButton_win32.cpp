@@ -18,7 +18,7 @@ struct SpeedButtonNative : detail::NativeControl {
         Attach(CreateWindowExW(0, L"BUTTON", L"",
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_CHECKBOX | BS_PUSHLIKE,
                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr),
-               true);
+               true, "a speed button");
     }
 
     std::optional<LRESULT> Message(UINT message, WPARAM, LPARAM lParam) override {

@@ -1,3 +1,5 @@
+#include "SystemError_win32.h"
+
 #include <kxr/ErrorBox.h>
 #include <kxr/Timer.h>
 
@@ -11,26 +13,30 @@ constexpr UINT_PTR TimerId = 1;
 } // namespace
 
 // A message-only window of the thread that made the timer: its WM_TIMER comes from whatever loop
-// handles messages (main loop, modal loop, ProcessMessages), never from a sleep.
+// handles messages (main loop, modal loop, ProcessMessages), never from a sleep. A timer without
+// its window would never fire, and whoever waits for it (a command's deadline) would wait for
+// ever: the window, and every start of the system's timer, is checked and fails loudly.
 struct TTimer::Impl {
     explicit Impl(TTimer& owner) {
-        static const ATOM registered = [] {
+        // Registered once; the outcome (and why it failed) is kept for every later timer.
+        static const DWORD unregistered = [] {
             WNDCLASSEXW windowClass{};
             windowClass.cbSize = sizeof windowClass;
             windowClass.lpfnWndProc = &Impl::Procedure;
             windowClass.hInstance = GetModuleHandleW(nullptr);
             windowClass.lpszClassName = ClassName;
-            return RegisterClassExW(&windowClass);
+            return RegisterClassExW(&windowClass) ? DWORD{0} : GetLastError();
         }();
-        (void)registered;
+        if (unregistered)
+            throw win32::SystemError("RegisterClassExW for the timers' window", unregistered);
         window = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
-        if (window)
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&owner));
+        if (!window)
+            win32::ThrowLastError("CreateWindowExW", "a timer");
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&owner));
     }
     ~Impl() {
-        if (window)
-            DestroyWindow(window); // also kills the timer and what it had due
+        DestroyWindow(window); // also kills the timer and what it had due
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -53,11 +59,11 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Im
 TTimer::~TTimer() = default;
 
 void TTimer::Restart() {
-    if (!impl_->window)
-        return;
+    // A timer that is not running is no failure to stop.
     KillTimer(impl_->window, TimerId);
-    if (enabled_ && interval_ > 0)
-        SetTimer(impl_->window, TimerId, static_cast<UINT>(interval_), nullptr);
+    if (enabled_ && interval_ > 0 &&
+        !SetTimer(impl_->window, TimerId, static_cast<UINT>(interval_), nullptr))
+        win32::ThrowLastError("SetTimer", "a timer");
 }
 
 } // namespace kxr

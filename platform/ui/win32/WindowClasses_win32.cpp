@@ -1,6 +1,7 @@
 #include "WindowClasses_win32.h"
 
 #include "NativeControl_win32.h"
+#include "SystemError_win32.h"
 
 namespace kxr::win32 {
 
@@ -9,32 +10,36 @@ const wchar_t* richEditClass = L"RICHEDIT50W";
 } // namespace
 
 void WindowClasses::Ensure() {
-    static const bool registered = [] {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        for (const wchar_t* name : {Form, Panel}) {
-            WNDCLASSEXW windowClass{};
-            windowClass.cbSize = sizeof windowClass;
-            windowClass.lpfnWndProc = &WindowClasses::Procedure;
-            windowClass.hInstance = instance;
-            windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-            // The control paints its background itself, in its colour.
-            windowClass.hbrBackground = nullptr;
-            windowClass.lpszClassName = name;
-            windowClass.style = name == Form ? CS_DBLCLKS : 0;
-            if (name == Form) {
-                windowClass.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
-                windowClass.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
-            }
-            RegisterClassExW(&windowClass);
+    // Tried until it succeeds: a failure throws, and the next control tries again.
+    static bool registered = false;
+    if (registered)
+        return;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const wchar_t* name : {Form, Panel}) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &WindowClasses::Procedure;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        // The control paints its background itself, in its colour.
+        windowClass.hbrBackground = nullptr;
+        windowClass.lpszClassName = name;
+        windowClass.style = name == Form ? CS_DBLCLKS : 0;
+        if (name == Form) {
+            windowClass.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+            windowClass.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
         }
-        // Msftedit (rich edit 4.1) where it exists; riched20 (2.0 and 3.0) otherwise.
-        if (!LoadLibraryW(L"Msftedit.dll")) {
-            LoadLibraryW(L"riched20.dll");
-            richEditClass = L"RichEdit20W";
-        }
-        return true;
-    }();
-    (void)registered;
+        // Registered already by an earlier try that failed further on: as good.
+        if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            ThrowLastError("RegisterClassExW", name == Form ? "the forms" : "the panels");
+    }
+    // Msftedit (rich edit 4.1) where it exists; riched20 (2.0 and 3.0) otherwise.
+    if (!LoadLibraryW(L"Msftedit.dll")) {
+        if (!LoadLibraryW(L"riched20.dll"))
+            ThrowLastError("LoadLibraryW", "the rich edit control (Msftedit.dll, riched20.dll)");
+        richEditClass = L"RichEdit20W";
+    }
+    registered = true;
 }
 
 HICON WindowClasses::ProgramIcon(int widthMetric, int heightMetric) {
