@@ -21,6 +21,15 @@
 // transfer started before the purge counts for nothing and nobody waits for a worker to let go.
 // Close stops the workers by their wake events and cancels what they have under way: it never
 // waits for a time-out.
+//
+// The handle and who touches it, in this order. Open sets `comm` (under the mutex) before the
+// workers start. The workers use it without the mutex, the user-interface thread only under it
+// (the purges). It is closed in one place, ReleaseComm, at most once per opening: by the reader
+// after a lost line, once the writer has ended (so that a replugged adapter can take the name at
+// once), or by Stop once both workers have ended; either way no worker can use it any more.
+// Every wait for a worker or a cancelled transfer to end is bounded (StopBoundMs): a driver that
+// never ends a cancelled transfer keeps its worker, and the state that worker uses (its buffer,
+// events and the handle), which is then left to it and never freed; the device starts afresh.
 #include "ComPortDevice.h"
 #include "CommErrors_win32.h"
 #include "HiddenWindow_win32.h"
@@ -49,8 +58,11 @@ constexpr std::size_t ReceiveStoreLimit = TAfComPort::InBufSize;
 // gap (plus a timer tick), well inside the time a query waits for it.
 constexpr DWORD ReadGapMs = 10;
 // After a failure that is not a lost line, the worker tries again after this pause rather
-// than at once, so that a failure that repeats cannot become a busy loop.
+// than at once, so that a failure that repeats cannot become a busy loop; so does news that the
+// message queue could not take (a queue that is full).
 constexpr ULONGLONG RetryMs = 50;
+// How long a worker, or a transfer that was cancelled, has to end.
+constexpr DWORD StopBoundMs = 2000;
 
 constexpr UINT ArrivedMessage = WM_APP + 1;
 constexpr UINT GoneMessage = WM_APP + 2;
@@ -68,6 +80,12 @@ struct ComPortDevice::System {
         HANDLE wake = nullptr; // auto-reset: work came, or stop
         OVERLAPPED io{};       // its event: manual-reset
         unsigned purges = 0;   // under the mutex
+        // What its transfer under way reads into or writes from: the queue itself may grow and
+        // move meanwhile.
+        std::string buffer;
+        // Its last transfer was cancelled and did not end within the bound: the buffer and the
+        // event are the driver's for ever.
+        bool stuck = false;
     };
 
     EAfComPortCoreError
@@ -79,7 +97,11 @@ struct ComPortDevice::System {
 
     void Configure(const std::string& where);
     void Start(const std::string& where);
-    void Stop();
+    // Stops the workers and lets the device go; false when a worker did not end within the
+    // bound, and everything is left as it is, to that worker.
+    bool Stop();
+    // Closes the handle, once.
+    void ReleaseComm();
 
     static DWORD WINAPI WriterThread(LPVOID self);
     static DWORD WINAPI ReaderThread(LPVOID self);
@@ -97,6 +119,9 @@ struct ComPortDevice::System {
     // else true with `retryAt` set for the next try.
     bool Survives(DWORD error, ULONGLONG& retryAt);
     void LoseLine();
+    // News of an arrival, for the user-interface thread: false when its queue took none, and
+    // the next wait of the reader is bounded to try again.
+    void TellArrival();
 
     void OnMessage(UINT message, WPARAM wParam);
 
@@ -117,6 +142,7 @@ struct ComPortDevice::System {
     std::string store;  // bytes received and not yet read
     bool fresh = false;
     bool told = false; // an arrival message is on its way
+    bool owed = false; // an arrival could not be told: tried again after RetryMs
 };
 
 void ComPortDevice::System::Configure(const std::string& where) {
@@ -191,25 +217,33 @@ void ComPortDevice::System::Start(const std::string& where) {
         throw Failure(where, "CreateThread", GetLastError());
 }
 
-void ComPortDevice::System::Stop() {
+bool ComPortDevice::System::Stop() {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
+        // A line that is going away may refuse the purge; the workers are cancelled anyway.
         if (comm != INVALID_HANDLE_VALUE)
             PurgeComm(comm, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     }
+    // A wake that fails leaves its worker asleep: the bounded wait below tells.
     for (Worker* worker : {&writer, &reader}) {
         if (worker->wake)
             SetEvent(worker->wake);
     }
     // The reader first: after a lost line it waits for the writer and lets the device go.
+    bool ended = true;
     for (Worker* worker : {&reader, &writer}) {
-        if (worker->thread) {
-            WaitForSingleObject(worker->thread, INFINITE);
-            CloseHandle(worker->thread);
-            worker->thread = nullptr;
+        if (!worker->thread)
+            continue;
+        if (WaitForSingleObject(worker->thread, StopBoundMs) != WAIT_OBJECT_0) {
+            ended = false;
+            continue;
         }
+        CloseHandle(worker->thread);
+        worker->thread = nullptr;
     }
+    if (!ended || writer.stuck || reader.stuck)
+        return false;
     for (Worker* worker : {&writer, &reader}) {
         for (HANDLE* event : {&worker->wake, &worker->io.hEvent}) {
             if (*event)
@@ -218,15 +252,22 @@ void ComPortDevice::System::Stop() {
         }
     }
     open = false;
+    ReleaseComm();
     const std::lock_guard<std::mutex> lock(mutex);
-    if (comm != INVALID_HANDLE_VALUE)
-        CloseHandle(comm);
-    comm = INVALID_HANDLE_VALUE;
     unsent.clear();
     store.clear();
     fresh = false;
     told = false;
+    owed = false;
     gone = false;
+    return true;
+}
+
+void ComPortDevice::System::ReleaseComm() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (comm != INVALID_HANDLE_VALUE)
+        CloseHandle(comm);
+    comm = INVALID_HANDLE_VALUE;
 }
 
 DWORD WINAPI ComPortDevice::System::WriterThread(LPVOID self) {
@@ -244,6 +285,11 @@ DWORD ComPortDevice::System::Wait(Worker& worker, bool transferring, ULONGLONG r
     const ULONGLONG now = Now();
     if (!transferring && retryAt > now)
         timeout = static_cast<DWORD>(retryAt - now);
+    if (&worker == &reader) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (owed)
+            timeout = std::min<DWORD>(timeout, RetryMs);
+    }
     const HANDLE waits[] = {worker.wake, worker.io.hEvent};
     return WaitForMultipleObjects(transferring ? 2 : 1, waits, FALSE, timeout);
 }
@@ -289,6 +335,8 @@ void ComPortDevice::System::Serve(Worker& worker, Begin begin, End end) {
         }
         if (failure != ERROR_SUCCESS && !Survives(failure, retryAt))
             break;
+        if (&worker == &reader)
+            TellArrival();
         const DWORD woken = Wait(worker, busy, retryAt);
         if (woken == WAIT_FAILED) {
             // A worker that cannot wait any more cannot serve the line.
@@ -312,15 +360,27 @@ void ComPortDevice::System::Serve(Worker& worker, Begin begin, End end) {
             break;
     }
     if (busy) {
+        // Nothing under way to cancel is no failure; a transfer that the driver does not end
+        // within the bound keeps what it uses (see the top of the file).
         CancelIoEx(comm, &worker.io);
         DWORD done = 0;
-        GetOverlappedResult(comm, &worker.io, &done, TRUE);
+        if (WaitForSingleObject(worker.io.hEvent, StopBoundMs) == WAIT_OBJECT_0)
+            GetOverlappedResult(comm, &worker.io, &done, FALSE);
+        else
+            worker.stuck = true;
     }
 }
 
+void ComPortDevice::System::TellArrival() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!owed)
+        return;
+    told = window->Post(ArrivedMessage, opening, 0);
+    owed = !told;
+}
+
 void ComPortDevice::System::WriterMain() {
-    // What the transfer under way sends: the queue itself may grow meanwhile and move.
-    std::string chunk;
+    std::string& chunk = writer.buffer;
     Serve(
         writer,
         [&](DWORD& failure) {
@@ -343,14 +403,15 @@ void ComPortDevice::System::WriterMain() {
 }
 
 void ComPortDevice::System::ReaderMain() {
-    char chunk[ReceiveStoreLimit];
+    std::string& chunk = reader.buffer;
+    chunk.resize(ReceiveStoreLimit);
     Serve(
         reader,
         [&](DWORD& failure) {
             if (store.size() >= ReceiveStoreLimit)
                 return false; // Read makes room and wakes the reader
             const auto room = static_cast<DWORD>(ReceiveStoreLimit - store.size());
-            if (ReadFile(comm, chunk, room, nullptr, &reader.io) ||
+            if (ReadFile(comm, chunk.data(), room, nullptr, &reader.io) ||
                 GetLastError() == ERROR_IO_PENDING)
                 return true;
             failure = GetLastError();
@@ -360,22 +421,29 @@ void ComPortDevice::System::ReaderMain() {
             // What a read started before a purge brought came before the purge.
             if (got == 0 || !current)
                 return;
-            store.append(chunk, got);
+            store.append(chunk.data(), got);
             fresh = true;
-            // Should the queue be full, the next arrival tells.
-            if (!told)
+            // Should the queue be full, the reader's next turn tells (TellArrival).
+            if (!told) {
                 told = window->Post(ArrivedMessage, opening, 0);
+                owed = !told;
+            }
         });
-    if (gone) {
-        // Let the device go now rather than when the user-interface thread next handles
-        // messages: a replugged adapter can then take the same name at once.
-        WaitForSingleObject(writer.thread, INFINITE);
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            CloseHandle(comm);
-            comm = INVALID_HANDLE_VALUE;
-        }
-        window->Post(GoneMessage, opening, 0);
+    if (!gone)
+        return;
+    // Let the device go now rather than when the user-interface thread next handles messages: a
+    // replugged adapter can then take the same name at once. A writer that does not end within
+    // the bound still has the handle: Stop lets it go, or leaves it to that writer.
+    if (WaitForSingleObject(writer.thread, StopBoundMs) == WAIT_OBJECT_0 && !writer.stuck &&
+        !reader.stuck)
+        ReleaseComm();
+    // The component must learn that the line is gone: told until its queue takes the news, or
+    // the port is closed meanwhile.
+    while (!window->Post(GoneMessage, opening, 0)) {
+        WaitForSingleObject(reader.wake, RetryMs);
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (stopping)
+            break;
     }
 }
 
@@ -436,16 +504,34 @@ void ComPortDevice::Open(const std::string& path, const std::string& where, unsi
         s.Configure(where);
         s.Start(where);
     } catch (...) {
-        s.Stop();
+        Close();
         throw;
     }
 }
 
 void ComPortDevice::Close() {
     System& s = *system_;
-    if (s.open)
-        s.Stop();
+    if (!s.open || s.Stop())
+        return;
+    // A worker is stuck in a transfer that the driver never ends: what it uses is left to it,
+    // and the device goes on with a state of its own (the next opening of this port is refused
+    // while the stuck worker holds it).
+    News news = s.news;
+    (void)system_.release();
+    system_ = std::make_unique<System>();
+    system_->news = std::move(news);
 }
+
+namespace {
+
+// Wakes a worker, from the user-interface thread: one that is not woken would never send (or
+// make room for) what waits.
+void Wake(HANDLE event) {
+    if (event && !SetEvent(event))
+        win32::ThrowLastError("SetEvent", "a serial port's worker");
+}
+
+} // namespace
 
 bool ComPortDevice::Gone() const {
     return system_->gone;
@@ -461,8 +547,8 @@ std::string ComPortDevice::Read() {
         bytes.swap(s.store);
         s.fresh = false;
     }
-    if (wasFull && s.reader.wake)
-        SetEvent(s.reader.wake); // room again
+    if (wasFull)
+        Wake(s.reader.wake); // room again
     return bytes;
 }
 
@@ -487,12 +573,13 @@ void ComPortDevice::PurgeRx() {
         if (s.comm != INVALID_HANDLE_VALUE) {
             // PurgeComm does not end a pending read under Wine: the read is cancelled by
             // name, and what it brought no longer counts.
+            // (Nothing under way to cancel, or a line going away that refuses the purge: the
+            // store is empty all the same.)
             CancelIoEx(s.comm, &s.reader.io);
             PurgeComm(s.comm, PURGE_RXABORT | PURGE_RXCLEAR);
         }
     }
-    if (s.reader.wake)
-        SetEvent(s.reader.wake); // the store may have been full
+    Wake(s.reader.wake); // the store may have been full
 }
 
 void ComPortDevice::Write(const std::string& bytes) {
@@ -501,8 +588,7 @@ void ComPortDevice::Write(const std::string& bytes) {
         const std::lock_guard<std::mutex> lock(s.mutex);
         s.unsent += bytes;
     }
-    if (s.writer.wake)
-        SetEvent(s.writer.wake);
+    Wake(s.writer.wake);
 }
 
 std::size_t ComPortDevice::Unsent() const {
@@ -517,6 +603,7 @@ void ComPortDevice::PurgeTx() {
     s.unsent.clear();
     ++s.writer.purges;
     if (s.comm != INVALID_HANDLE_VALUE) {
+        // As in PurgeRx: the queue is empty whatever the driver says.
         CancelIoEx(s.comm, &s.writer.io);
         PurgeComm(s.comm, PURGE_TXABORT | PURGE_TXCLEAR);
     }
