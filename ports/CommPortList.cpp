@@ -80,8 +80,10 @@ void ListPortsFromEnumTree(TRegistry& registry, TStringList& list, const std::st
             AddUnlisted(list, portName);
     }
 
-    // The device test may have left the class key current.
-    registry.OpenKeyReadOnly(keyPath);
+    // The device test may have left the class key current. A key that went away meanwhile ends
+    // its branch, as one that could not be opened at all: its subkeys are not the class key's.
+    if (!registry.OpenKeyReadOnly(keyPath))
+        return;
     if (!registry.HasSubKeys())
         return;
     TStringList subKeys;

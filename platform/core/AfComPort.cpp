@@ -192,7 +192,11 @@ void TAfComPort::WriteString(const std::string& text) {
                       static_cast<int>(text.size()), free);
         throw EAfComPortError(std::string(head) + " - " + Name() + " ");
     }
-    impl_->device.Write(text);
+    try {
+        impl_->device.Write(text);
+    } catch (const EAfComPortError& e) {
+        throw EAfComPortError("Write data error [" + e.Message() + "] - " + Name() + " ");
+    }
 }
 
 std::string TAfComPort::ReadString() {

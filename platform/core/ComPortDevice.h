@@ -60,7 +60,8 @@ public:
     // Drops what was received and not yet read.
     void PurgeRx();
 
-    // Hands the bytes on; they leave in order while the caller goes on.
+    // Hands the bytes on; they leave in order while the caller goes on. Bytes that the system
+    // refuses at once throw EAfComPortError with its reason.
     void Write(const std::string& bytes);
     // Bytes written and not yet taken by the system: those keep their room in the send queue.
     std::size_t Unsent() const;

@@ -223,7 +223,19 @@ void ComPortDevice::Write(const std::string& bytes) {
     System& s = *system_;
     if (!s.open || s.gone)
         return;
-    s.port.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    // QSerialPort takes the bytes into its own buffer, and refuses them only when the port
+    // cannot be written at all: a line that went away is lost as any other; anything else is
+    // told with Qt's reason, nothing of the bytes having gone out.
+    if (s.port.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        if (s.LineWentAway(s.port.error())) {
+            s.LoseLine();
+            return;
+        }
+        const std::string why = s.port.errorString().toStdString();
+        s.port.clearError();
+        throw EAfComPortError(why);
+    }
     s.FlushPending();
 }
 
