@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -34,10 +35,7 @@ protected:
         com_ = Env("KXR_WINE_COM");
         if (console_.empty() || wine_.empty() || runtime_.empty() || com_.empty())
             GTEST_SKIP() << "only in the Windows stage of ./dev test";
-        sim_ = std::make_unique<ChildProcess>(
-            E2eEnvironment::SimBinary(), std::vector<std::string>{"--com", com_},
-            ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime_}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
-        ASSERT_TRUE(sim_->WaitForOutput("keyboard on COM" + com_, 10s)) << sim_->Output();
+        StartKeyboard();
         // Wine's programs write to a file: through a pipe, Wine's own processes would hold it.
         const std::string log = runtime_ + "/console.log";
         program_ = std::make_unique<ChildProcess>(
@@ -53,6 +51,41 @@ protected:
             program_->Terminate();
         if (sim_)
             sim_->Terminate();
+    }
+
+    // The emulator on the mapped port, its link made.
+    void StartKeyboard() {
+        sim_ = std::make_unique<ChildProcess>(
+            E2eEnvironment::SimBinary(), std::vector<std::string>{"--com", com_},
+            ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime_}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
+        ASSERT_TRUE(sim_->WaitForOutput("keyboard on COM" + com_, 10s)) << sim_->Output();
+    }
+
+    // Whether a message box of the console is on the screen: a window with the application's
+    // title that has a size (the application's own window of that name has none).
+    bool BoxShown() {
+        std::string found;
+        if (!x_windows::Xdotool({"search", "--onlyvisible", "--name", "^KXR Virtual Com Test$"},
+                                &found))
+            return false;
+        std::istringstream windows(found);
+        for (std::string window; std::getline(windows, window);) {
+            std::string geometry;
+            if (x_windows::Xdotool({"getwindowgeometry", "--shell", window}, &geometry) &&
+                geometry.find("WIDTH=1\n") == std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    // Waits until the box is `shown` (or gone) or `limit` passes.
+    bool WaitForBox(bool shown, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (BoxShown() != shown) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            program_->Gather(100ms);
+        }
+        return true;
     }
 
     void Xdotool(const std::vector<std::string>& args) {
@@ -89,8 +122,8 @@ protected:
 TEST_F(ConsoleUnderWine, FindsTheEmulatorAndEveryControlReachesIt) {
     ASSERT_TRUE(ClickUntilReceived(CommandRow(14), "[Led+13]")) // [Led+#] with key 13
         << sim_->Output();
-    Click(KeyButton(4, 3));  // key 45
-    Click(CommandRow(16));   // [Led/#]
+    Click(KeyButton(4, 3)); // key 45
+    Click(CommandRow(16));  // [Led/#]
     EXPECT_TRUE(Received("[Led/45]")) << sim_->Output();
 
     Click(kCommandBox);
@@ -126,6 +159,26 @@ TEST_F(ConsoleUnderWine, AKeyboardPluggedBackIsFoundByTheLookEveryFewSeconds) {
     // The look every 5 s, its probe and a margin for a loaded machine.
     ASSERT_TRUE(sim_->WaitForOutput("tx [Ready]", 12s)) << sim_->Output();
     EXPECT_TRUE(ClickUntilReceived(CommandRow(14), "[Led+13]")) << sim_->Output();
+}
+
+// The send error box has the keyboard, as Windows gives it: Return closes it, and the command
+// box has the keyboard again.
+TEST_F(ConsoleUnderWine, ReturnClosesTheSendErrorBoxAndTheCommandBoxHasTheKeyboardAgain) {
+    ASSERT_TRUE(ClickUntilReceived(CommandRow(17), "[Led+Al]")) << sim_->Output();
+    // The keyboard goes away: the command typed now is refused, and stays in the box.
+    sim_->Terminate();
+    sim_.reset();
+    Click(kCommandBox);
+    Xdotool({"type", "--delay", "20", "Buzzer+"});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitForBox(true, 10s)) << "no send error box";
+    Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitForBox(false, 10s)) << "Return left the box open";
+    // The keyboard is back (the console probes it again); the next Return sends the command.
+    StartKeyboard();
+    ASSERT_TRUE(sim_->WaitForOutput("tx [Ready]", 30s)) << sim_->Output();
+    Xdotool({"key", "Return"});
+    EXPECT_TRUE(Received("[Buzzer+]")) << sim_->Output();
 }
 
 } // namespace
