@@ -41,7 +41,8 @@ def in_order(values):
 
 def peers(rows, about, axes_for):
     """kxr-bench-peers: CPU seconds per MB against block size, one panel per pattern, a line
-    per program; a row whose program stopped taking bytes is drawn hollow."""
+    per program; a row whose program stopped taking bytes is drawn hollow, one whose saved record
+    lacks bytes of the flood is crossed."""
     patterns = in_order(row["pattern"] for row in rows)
     figure, axes = axes_for(len(patterns))
     for ax, pattern in zip(axes, patterns):
@@ -50,6 +51,11 @@ def peers(rows, about, axes_for):
             done = [r for r in mine if r["result"] == "ok"]
             ax.plot([int(r["block"]) for r in done], [float(r["cpu_s_per_mb"]) for r in done],
                     "o-", color=COLOURS.get(program), label=program)
+            broken = [r for r in done if r.get("record") == "BROKEN"]
+            if broken:
+                ax.plot([int(r["block"]) for r in broken],
+                        [float(r["cpu_s_per_mb"]) for r in broken], "x", ms=12, color="red",
+                        label=f"{program}: its saved record lacks bytes")
             cut = [r for r in mine if r["result"] in ("stuck", "busy")]
             if cut:
                 ax.plot([int(r["block"]) for r in cut], [float(r["cpu_s_per_mb"]) for r in cut],
@@ -65,8 +71,36 @@ def peers(rows, about, axes_for):
         ax.set_xlabel("bytes per write")
         ax.grid(True, which="both", alpha=0.3)
         ax.legend(fontsize="small")
-    axes[0].set_ylabel("CPU seconds per MB received (lower is better)")
+    for ax in axes[::3]:
+        ax.set_ylabel("CPU seconds per MB received (lower is better)")
     figure.suptitle("A flood into each program: " + about[-1] if about else "")
+    return figure
+
+
+def flood(rows, about, axes_for):
+    """kxr-bench-flood: CPU seconds per MB of the receive path in one process against block size,
+    a line per pattern; a run whose bytes were not intact or not all logged is drawn hollow."""
+    figure, axes = axes_for(1)
+    ax = axes[0]
+    for pattern in in_order(row["pattern"] for row in rows):
+        mine = [r for r in rows if r["pattern"] == pattern]
+        done = [r for r in mine if r["result"] == "ok"]
+        line, = ax.plot([int(r["block"]) for r in done], [float(r["cpu_s_per_mb"]) for r in done],
+                        "o-", label=pattern)
+        bad = [r for r in mine if r["result"] != "ok"]
+        if bad:
+            ax.plot([int(r["block"]) for r in bad], [float(r["cpu_s_per_mb"]) for r in bad], "o",
+                    mfc="none", color=line.get_color(), label=f"{pattern}: not intact or not logged")
+    blocks = sorted({int(r["block"]) for r in rows})
+    ax.set_xscale("log", base=2)
+    ax.set_xticks(blocks, [str(b) for b in blocks])
+    ax.set_ylim(bottom=0)
+    ax.set_xlabel("bytes per write")
+    ax.set_ylabel("CPU seconds per MB received (lower is better)")
+    ax.grid(True, alpha=0.3)
+    ax.legend(fontsize="small")
+    figure.suptitle("The receive path in one process (kxr-bench-flood)" +
+                    (f", {about[-1]}" if about else ""))
     return figure
 
 
@@ -98,13 +132,21 @@ def check_bench(rows, about, axes_for):
 # data file -> the function that draws it
 PLOTS = {
     "peers.tsv": peers,
+    "flood.tsv": flood,
     "check-bench.tsv": check_bench,
 }
 
 
 def panels(count):
-    figure, axes = plt.subplots(1, count, figsize=(5.5 * count, 4.5), squeeze=False, dpi=100)
-    return figure, list(axes[0])
+    """A figure of `count` panels, at most three a row; the panels left over are not drawn."""
+    columns = min(count, 3)
+    rows = (count + columns - 1) // columns
+    figure, axes = plt.subplots(rows, columns, figsize=(5.5 * columns, 4.5 * rows), squeeze=False,
+                                dpi=100)
+    cells = [ax for row in axes for ax in row]
+    for ax in cells[count:]:
+        ax.set_visible(False)
+    return figure, cells[:count]
 
 
 def main(argv):

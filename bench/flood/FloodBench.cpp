@@ -1,13 +1,17 @@
-// Flood benchmark for the receive path: a peer on a pseudo-terminal sends N bytes in blocks
-// of a fixed size as fast as the line takes them, while the console's data-received handler
-// reads, records, logs and redraws every block in a visible log view.
+// Flood benchmark for the receive path: a peer on a pseudo-terminal sends N bytes of one pattern
+// in blocks of a fixed size as fast as the line takes them, while the console's data-received
+// handler reads, records, logs and redraws every block in a visible log view.
 //
-// Usage: kxr-bench-flood [--no-record] [bytes per run, default 2000000] [one block size]
+// Usage: kxr-bench-flood [--no-record] [--bytes N] [--bytes-1 N] [--blocks 1,16,...]
+//                        [--patterns frames,letters,...] [--data FILE] [bytes] [block]
 // --no-record runs the receive path without the session's record, to show what it costs.
-// Prints, per block size: bytes per second absorbed, CPU seconds per megabyte, resident
-// memory through the run, and whether every byte arrived in order; what the session's record
-// holds at the end; then the cost of one Log call with 1 row and with 32 rows in the view.
+// Prints, per pattern and block size: bytes per second absorbed, CPU seconds per megabyte,
+// resident memory through the run, and whether every byte arrived in order and every block
+// is in the log, blue, on a line of its own; what the session's record holds at the end; then
+// the cost of one Log call with 1 row and with 32 rows in the view.
+#include "DataFile.h"
 #include "DeviceExchange.h"
+#include "FloodPatterns.h"
 #include "ProcessCpu.h"
 #include "ProcessMemory.h"
 #include "Pty.h"
@@ -17,6 +21,8 @@
 
 #include <kxr/AfComPort.h>
 #include <kxr/Application.h>
+#include <kxr/CodePage.h>
+#include <kxr/ControlMarkers.h>
 #include <kxr/Form.h>
 #include <kxr/RichEdit.h>
 
@@ -24,9 +30,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <ctime>
 #include <functional>
 #include <poll.h>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,9 +49,103 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The byte at position i of the flood: a pattern that shows loss, duplication or reorder.
-char PatternByte(std::size_t i) {
-    return static_cast<char>('A' + i % 23);
+// The processor time of the calling thread: what the checks below cost is taken off the run's.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Options {
+    bool recording = true;
+    std::size_t bytes = 2000000;
+    // 1-byte writes cost the writer a system call a byte: a smaller flood says as much.
+    std::size_t bytesOneByte = 500000;
+    std::vector<std::size_t> blocks = {1, 16, 64, 512, 4096};
+    std::vector<std::string> patterns;
+    std::string data;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (const FloodPattern& p : FloodPatterns())
+        o.patterns.push_back(p.name);
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--no-record") {
+            o.recording = false;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
+            positional.push_back(a);
+            continue;
+        }
+        if (i + 1 >= argc)
+            throw std::invalid_argument(a + " needs a value");
+        const std::string v = argv[++i];
+        if (a == "--bytes")
+            o.bytes = std::strtoul(v.c_str(), nullptr, 10);
+        else if (a == "--bytes-1")
+            o.bytesOneByte = std::strtoul(v.c_str(), nullptr, 10);
+        else if (a == "--blocks") {
+            o.blocks.clear();
+            std::istringstream in(v);
+            for (std::string b; std::getline(in, b, ',');)
+                o.blocks.push_back(std::strtoul(b.c_str(), nullptr, 10));
+        } else if (a == "--patterns")
+            o.patterns = FloodPatternNames(v);
+        else if (a == "--data")
+            o.data = v;
+        else
+            throw std::invalid_argument("unknown option " + a);
+    }
+    // The older form: [bytes] [one block size].
+    if (!positional.empty())
+        o.bytes = o.bytesOneByte = std::strtoul(positional[0].c_str(), nullptr, 10);
+    if (positional.size() > 1)
+        o.blocks = {std::strtoul(positional[1].c_str(), nullptr, 10)};
+    return o;
+}
+
+// How the log view shows a received block, as the driver reads the view's text back: control
+// bytes as their markers, each line break (CR LF, CR alone, LF alone) as one; then the line
+// break the log adds behind every block. A no-break space and a blank count as the same: a
+// text document reads the one back as the other.
+std::u16string AsLogged(const std::string& block) {
+    const std::u16string marked = MarkControlCharacters(AnsiToUnicode(block), LineBreaks::Keep);
+    std::u16string shown;
+    shown.reserve(marked.size() + 1);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        const char16_t c = marked[i];
+        if (c == u'\r') {
+            shown.push_back(u'\n');
+            if (i + 1 < marked.size() && marked[i + 1] == u'\n')
+                ++i;
+        } else {
+            shown.push_back(c == u'\u00A0' ? u' ' : c);
+        }
+    }
+    shown.push_back(u'\n');
+    return shown;
+}
+
+// The block just logged is the end of the view, whole, blue, and begins a line of its own.
+bool LoggedAtTheEnd(UiDriver& ui, const TRichEdit& rtf, const std::string& block) {
+    const std::u16string want = AsLogged(block);
+    std::u16string shown = ui.ShownText(rtf);
+    std::replace(shown.begin(), shown.end(), u'\u00A0', u' ');
+    if (shown.size() < want.size() || shown.compare(shown.size() - want.size(), want.size(), want))
+        return false;
+    if (shown.size() > want.size() && shown[shown.size() - want.size() - 1] != u'\n')
+        return false;
+    // The colours are those of the characters, line breaks left out.
+    const auto characters = static_cast<std::size_t>(
+        want.size() - static_cast<std::size_t>(std::count(want.begin(), want.end(), u'\n')));
+    const std::vector<TColor> colours = ui.ShownColours(rtf);
+    return colours.size() >= characters &&
+           std::all_of(colours.end() - static_cast<std::ptrdiff_t>(characters), colours.end(),
+                       [](TColor c) { return c == Rgb(0, 0, 255); });
 }
 
 struct FloodResult {
@@ -52,12 +154,14 @@ struct FloodResult {
     std::size_t received = 0;
     std::size_t events = 0;
     bool intact = true;
-    std::vector<long> rssKb; // at 0, 25, 50, 75, 100 %
+    std::size_t unlogged = 0; // blocks not found at the end of the log right after their event
+    std::vector<long> rssKb;  // at 0, 25, 50, 75, 100 %
 };
 
 FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange,
-                  const std::string& lastBlock, std::size_t total, std::size_t block) {
+                  const std::string& lastBlock, const std::string& pattern, std::size_t block) {
     UiDriver& ui = UiDriver::Get();
+    const std::size_t total = pattern.size();
     Pty pty;
     TAfComPort::SetDeviceResolver([&](int) { return std::optional<std::string>(pty.SlavePath()); });
     port.SetComNumber(1);
@@ -66,24 +170,26 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange,
 
     FloodResult r;
     std::size_t nextMark = 0;
+    double checking = 0; // processor seconds the checks took
     port.OnDataRecived = [&](TObject*, unsigned) {
         exchange.DataReceived();
         ++r.events;
-        for (char c : lastBlock) {
-            if (c != PatternByte(r.received))
-                r.intact = false;
-            ++r.received;
-        }
+        const double start = ThreadCpuSeconds();
+        const std::string& got = lastBlock;
+        if (got.size() > total - std::min(total, r.received) ||
+            got.compare(0, got.size(), pattern, r.received, got.size()) != 0)
+            r.intact = false;
+        r.received += got.size();
+        if (!LoggedAtTheEnd(ui, rtf, got))
+            ++r.unlogged;
         while (nextMark <= 4 && r.received * 4 >= nextMark * total) {
             r.rssKb.push_back(StatusKb("VmRSS"));
             ++nextMark;
         }
+        checking += ThreadCpuSeconds() - start;
     };
 
     // The keyboard is a child process, so that the figures are the console's alone.
-    std::string pattern(total, '\0');
-    for (std::size_t i = 0; i < total; ++i)
-        pattern[i] = PatternByte(i);
     const double cpu0 = CpuSeconds();
     const Clock::time_point wall = Clock::now();
     const pid_t writer = fork();
@@ -103,7 +209,7 @@ FloodResult Flood(TRichEdit& rtf, TAfComPort& port, DeviceExchange& exchange,
             break;
     }
     r.seconds = SecondsSince(wall);
-    r.cpu = CpuSeconds() - cpu0;
+    r.cpu = CpuSeconds() - cpu0 - checking;
     int status = 0;
     waitpid(writer, &status, 0);
     port.Close();
@@ -138,15 +244,18 @@ double LogCost(TRichEdit& rtf, TrafficLog& log, int rows, int samples) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kxr-bench-flood: %s\n", e.what());
+        return 2;
+    }
     const char* display = std::getenv("DISPLAY");
     if (!std::getenv("QT_QPA_PLATFORM") && !(display && *display) &&
         !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Application->Initialize(argc, argv);
-    const bool recording = !(argc > 1 && std::string(argv[1]) == "--no-record");
-    // The figures' arguments follow the option, if it is there.
-    const int first = recording ? 1 : 2;
-    const std::size_t total = argc > first ? std::strtoul(argv[first], nullptr, 10) : 2000000;
 
     // A log view about the size of the console's.
     TForm form;
@@ -163,35 +272,56 @@ int main(int argc, char** argv) {
     // The session's record, as the console keeps it: it lives through every run.
     TrafficRecord record;
     std::string lastBlock;
-    DeviceExchange exchange(port, lastBlock, &log, recording ? &record : nullptr);
+    DeviceExchange exchange(port, lastBlock, &log, o.recording ? &record : nullptr);
     // As on the console once the keyboard is found: every block received is logged.
     exchange.LogReceived(true);
 
     const double lineRate = 11520.0; // 115200 bit/s, 10 bits a byte
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("Flood of %zu bytes per run into a visible log (%s), %s the session's record\n",
-                total, platform ? platform : "on the display", recording ? "with" : "without");
-    // busy: share of the run the console's thread spent working; the rest it waited for the
-    // peer. capacity: what the console could take at full load, from CPU per byte.
-    std::printf("%6s %10s %8s %9s %5s %9s %7s %7s  %s\n", "block", "bytes/s", "x115200", "CPU s/MB",
-                "busy", "capacity", "events", "intact", "VmRSS kB at 0/25/50/75/100 %");
-    std::vector<std::size_t> blocks = {1, 16, 512, 4096};
-    if (argc > first + 1)
-        blocks = {std::strtoul(argv[first + 1], nullptr, 10)};
-    for (const std::size_t block : blocks) {
-        const FloodResult r = Flood(rtf, port, exchange, lastBlock, total, block);
-        const double rate = r.received / r.seconds;
-        const double cpuPerMb = r.cpu / (r.received / 1e6);
-        std::printf("%6zu %10.0f %8.1f %9.3f %4.0f%% %8.0fx %7zu %7s ", block, rate,
-                    rate / lineRate, cpuPerMb, 100.0 * r.cpu / r.seconds, 1e6 / cpuPerMb / lineRate,
-                    r.events, (r.intact && r.received == total) ? "yes" : "NO");
-        for (long kb : r.rssKb)
-            std::printf(" %ld", kb);
-        std::printf("\n");
-        if (r.received != total)
-            std::printf("       received %zu of %zu bytes\n", r.received, total);
+    std::printf("Flood of %zu bytes per run (%zu with 1-byte blocks) into a visible log (%s), %s "
+                "the session's record; after every event the bench checks that the block read "
+                "is the next part of the flood and is at the end of the log, blue, on a line of "
+                "its own (the checks' own time is not counted)\n",
+                o.bytes, o.bytesOneByte, platform ? platform : "on the display",
+                o.recording ? "with" : "without");
+    DataFile data(o.data,
+                  "kxr-bench-flood: CPU seconds per MB and MB/s of the receive path in one process",
+                  {"pattern", "block", "cpu_s_per_mb", "mb_per_s", "events", "result"});
+    for (const std::string& name : o.patterns) {
+        const auto about = std::find_if(FloodPatterns().begin(), FloodPatterns().end(),
+                                        [&](const FloodPattern& p) { return p.name == name; });
+        std::printf("\nPattern %s: %s\n", name.c_str(), about->about.c_str());
+        // busy: share of the run the console's thread spent working; the rest it waited for
+        // the peer. capacity: what the console could take at full load, from CPU per byte.
+        std::printf("%6s %10s %8s %9s %5s %9s %7s %7s %7s  %s\n", "block", "bytes/s", "x115200",
+                    "CPU s/MB", "busy", "capacity", "events", "intact", "logged",
+                    "VmRSS kB at 0/25/50/75/100 %");
+        for (const std::size_t block : o.blocks) {
+            const std::string pattern = FloodBytes(name, block == 1 ? o.bytesOneByte : o.bytes);
+            const FloodResult r = Flood(rtf, port, exchange, lastBlock, pattern, block);
+            const double rate = static_cast<double>(r.received) / r.seconds;
+            const double cpuPerMb = r.cpu / (static_cast<double>(r.received) / 1e6);
+            const bool intact = r.intact && r.received == pattern.size();
+            std::printf("%6zu %10.0f %8.1f %9.3f %4.0f%% %8.0fx %7zu %7s %7s ", block, rate,
+                        rate / lineRate, cpuPerMb, 100.0 * r.cpu / r.seconds,
+                        1e6 / cpuPerMb / lineRate, r.events, intact ? "yes" : "NO",
+                        r.unlogged == 0 ? "every" : "NO");
+            for (long kb : r.rssKb)
+                std::printf(" %ld", kb);
+            std::printf("\n");
+            if (r.received != pattern.size())
+                std::printf("       received %zu of %zu bytes\n", r.received, pattern.size());
+            if (r.unlogged)
+                std::printf("       %zu of %zu blocks not at the end of the log after their "
+                            "event\n",
+                            r.unlogged, r.events);
+            std::fflush(stdout);
+            data.Row({name, std::to_string(block), DataFile::Number(cpuPerMb),
+                      DataFile::Number(rate / 1e6), std::to_string(r.events),
+                      !intact ? "not intact" : r.unlogged ? "not logged" : "ok"});
+        }
     }
-    std::printf("Peak resident memory (VmHWM): %ld kB\n", StatusKb("VmHWM"));
+    std::printf("\nPeak resident memory (VmHWM): %ld kB\n", StatusKb("VmHWM"));
     std::printf("Session record: %zu entries, %zu of %zu kB held, %llu older entries dropped\n",
                 record.Entries(), record.HeldBytes() / 1024, record.Budget() / 1024,
                 static_cast<unsigned long long>(record.DroppedEntries()));

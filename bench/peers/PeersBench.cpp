@@ -2,21 +2,25 @@
 // each on a pseudo-terminal of its own with its window on the display: the Qt console, the
 // Windows console under Wine, and CuteCom (a Qt 5 serial terminal) where it is installed.
 // Prints, per pattern and block size, each program's processor seconds per megabyte received
-// and megabytes per second absorbed, their ratios, and each program's peak memory.
+// and megabytes per second absorbed, their ratios, and each program's peak memory. After each
+// run a console saves its session record through its log's menu, and the record is read back:
+// every byte of the flood must be in it, in order (CuteCom is not checked).
 //
 // Usage: kxr-bench-peers [--console PATH|none] [--wine-exe PATH] [--wine LOADER]
 //                        [--cutecom PATH|none] [--bytes N] [--bytes-1 N] [--bytes-wine N]
 //                        [--blocks 1,16,...]
-//                        [--patterns frames,letters] [--com N] [--settle MS] [--stall S]
-//                        [--data FILE]
+//                        [--patterns frames,letters,...] [--com N] [--settle MS] [--stall S]
+//                        [--data FILE] [--no-record-check]
 // Meant to be started by bench/peers/side-by-side.sh, which gives it a display, a links folder
 // and a Wine prefix that maps COM<com> to the link.
 #include "ComLink.h"
+#include "ConsolePlaces.h"
 #include "DataFile.h"
-#include "FloodSource.h"
+#include "FloodPatterns.h"
 #include "FloodWriter.h"
 #include "PeerProcess.h"
 #include "PortMap_linux.h"
+#include "SavedRecord.h"
 #include "SearchAnswerer.h"
 
 #include <algorithm>
@@ -52,16 +56,33 @@ struct Options {
     // The Windows console under Wine takes 10-35 s of processor time per MB of frames here, and
     // near 200 s per MB of unbroken letters: 2 MB at every block size would take it an hour.
     std::size_t bytesWine = 1000000;
-    std::vector<std::size_t> blocks = {1, 16, 512, 4096};
-    std::vector<std::string> patterns = {"frames", "letters"};
+    std::vector<std::size_t> blocks = {1, 16, 64, 512, 4096};
+    std::vector<std::string> patterns;
     int com = 21;
     int settleMs = 1000;
     int stallSeconds = 5;
     // With --data FILE, every row also goes to FILE, for the plot (bench/plots.py).
     std::string data;
+    // Whether a console's saved record is checked after each run.
+    bool checkRecord = true;
+    // With --behind R,...: a keyboard that sends at each rate (bytes a second; 0: as fast as the
+    // line takes them) for kBehindSpan, in the pattern and block size below.
+    std::vector<double> behindRates;
+    std::string behindPattern = "mix";
+    std::size_t behindBlock = 512;
 };
 
 enum class Peer { Qt, Wine, CuteCom };
+
+// How far a program falls behind a keyboard that sends at a rate for kBehindSpan: what the
+// keyboard sent, what of it the program had not taken when the span was over, and how long it
+// took after that to take the rest and finish with it.
+constexpr std::chrono::seconds kBehindSpan{10};
+struct Behind {
+    std::size_t sent = 0;
+    std::size_t waiting = 0;
+    double catchUpSeconds = 0;
+};
 const char* PeerName(Peer p) {
     switch (p) {
     case Peer::Qt:
@@ -85,7 +106,20 @@ struct Figures {
     // those.
     std::size_t stuckAfter = 0;
     bool stillBusy = false; // read every byte, still busy with them when the wait ended
+    // A console's saved record, checked after a run it finished; none for CuteCom.
+    std::optional<RecordCheck> record;
+    // The run of a keyboard that sends at a rate for kBehindSpan.
+    std::optional<Behind> behind;
 };
+
+// What the record check found, in a word for the tables and the data file.
+std::string RecordWord(const Figures& f) {
+    if (!f.record)
+        return "-";
+    if (f.record->intact)
+        return "intact";
+    return f.record->saved ? "BROKEN" : "unchecked";
+}
 
 std::string SelfFolder() {
     char path[PATH_MAX] = {};
@@ -105,12 +139,18 @@ std::vector<std::string> Split(const std::string& list) {
 
 Options Parse(int argc, char** argv) {
     Options o;
+    for (const FloodPattern& p : FloodPatterns())
+        o.patterns.push_back(p.name);
     o.console = SelfFolder() + "/kxr-vcom-test";
     o.shim = SelfFolder() + "/libkxr-pty-modem-lines.so";
     if (fs::exists("/usr/bin/cutecom"))
         o.cutecom = "/usr/bin/cutecom";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--no-record-check") {
+            o.checkRecord = false;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "kxr-bench-peers: %s needs a value\n", a.c_str());
             std::exit(2);
@@ -136,8 +176,22 @@ Options Parse(int argc, char** argv) {
             o.blocks.clear();
             for (const std::string& b : Split(v))
                 o.blocks.push_back(std::strtoul(b.c_str(), nullptr, 10));
-        } else if (a == "--patterns")
-            o.patterns = Split(v);
+        } else if (a == "--behind") {
+            for (const std::string& rate : Split(v))
+                o.behindRates.push_back(std::strtod(rate.c_str(), nullptr));
+        } else if (a == "--behind-block") {
+            o.behindBlock = std::strtoul(v.c_str(), nullptr, 10);
+        } else if (a == "--patterns" || a == "--behind-pattern") {
+            try {
+                if (a == "--behind-pattern")
+                    o.behindPattern = FloodPatternNames(v).at(0);
+                else
+                    o.patterns = v == "none" ? std::vector<std::string>{} : FloodPatternNames(v);
+            } catch (const std::logic_error& e) {
+                std::fprintf(stderr, "kxr-bench-peers: %s\n", e.what());
+                std::exit(2);
+            }
+        }
         else if (a == "--com")
             o.com = std::atoi(v.c_str());
         else if (a == "--settle")
@@ -152,22 +206,6 @@ Options Parse(int argc, char** argv) {
         }
     }
     return o;
-}
-
-// The flood's bytes: the emulator's numbered frames, or one unbroken run of letters.
-std::string Pattern(const std::string& name, std::size_t total) {
-    std::string bytes;
-    bytes.reserve(total + 64);
-    if (name == "frames") {
-        FloodSource source(4096);
-        while (bytes.size() < total)
-            bytes += source.NextBlock();
-        bytes.resize(total);
-    } else {
-        for (std::size_t i = 0; i < total; ++i)
-            bytes.push_back(static_cast<char>('A' + i % 23));
-    }
-    return bytes;
 }
 
 // Runs a command of the display's tools (xdotool); true when it succeeded.
@@ -210,8 +248,38 @@ bool WaitOpened(int fd, int limitMs) {
     return ::read(fd, buf, sizeof buf) > 0;
 }
 
+// Waits until every byte written has been taken and the program's processor time stops rising
+// (it may still be drawing): at most one tick over 300 ms. The end of the work is where that
+// quiet began, not before `drained`; none when the program was still busy 60 s later or ended.
+// `after` is the program's time at the last look.
+std::optional<Clock::time_point> QuietAfter(const PeerProcess& program, const FloodWriter& writer,
+                                            Clock::time_point drained, PeerProcess::Ticks& after) {
+    after = program.CpuTicks();
+    std::vector<std::pair<Clock::time_point, long>> samples = {{Clock::now(), after.Total()}};
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < limit && program.Running()) {
+        ::poll(nullptr, 0, 50);
+        after = program.CpuTicks();
+        samples.emplace_back(Clock::now(), after.Total());
+        for (const auto& [t, ticks] : samples)
+            if (samples.back().first - t >= std::chrono::milliseconds(300) &&
+                samples.back().second - ticks <= 1 && writer.Waiting() == 0) {
+                // The latest sample that is 300 ms old: nothing happened since.
+                auto start = std::find_if(samples.rbegin(), samples.rend(), [&](const auto& s) {
+                    return samples.back().first - s.first >= std::chrono::milliseconds(300);
+                });
+                return std::max(drained, start->first);
+            }
+    }
+    return std::nullopt;
+}
+
+// One program, started afresh on a line of its own, brought to where it reads the line, then
+// flooded with `bytes` in writes of `block`: as fast as the line takes them (the CPU per MB
+// run), or, with `behindRate` 0 or more, at that rate for kBehindSpan (how far it falls
+// behind).
 Figures Measure(const Options& o, Peer peer, const std::string& bytes, std::size_t block,
-                const fs::path& scratch) {
+                const fs::path& scratch, double behindRate = -1) {
     Figures f;
     kxr::PortMap map = kxr::PortMap::Current();
     ComLink link(kxr::PortMap::LinksFolder(), o.com,
@@ -288,6 +356,29 @@ Figures Measure(const Options& o, Peer peer, const std::string& bytes, std::size
         return fail("the program does not read the line");
 
     const PeerProcess::Ticks before = program.CpuTicks();
+    if (behindRate >= 0) {
+        const FloodWriter::Paced p = writer.Flood(bytes, block, behindRate, kBehindSpan,
+                                                  o.stallSeconds * 1000);
+        if (!p.taken)
+            return fail(p.failure);
+        PeerProcess::Ticks after;
+        const std::optional<Clock::time_point> end = QuietAfter(program, writer, p.drained, after);
+        if (!program.Running())
+            return fail("ended during the run");
+        if (!end)
+            return fail("still busy 60 s after the last byte was taken");
+        const double mb = static_cast<double>(p.sent) / 1e6;
+        f.cpuPerMb = static_cast<double>(after.Total() - before.Total()) /
+                     static_cast<double>(PeerProcess::TicksPerSecond()) / mb;
+        f.mbPerSecond = mb / std::chrono::duration<double>(*end - p.first).count();
+        f.behind = Behind{p.sent, p.waiting, std::chrono::duration<double>(*end - p.over).count()};
+        f.peakKb = program.PeakKb();
+        f.ok = true;
+        program.Stop();
+        if (peer == Peer::CuteCom)
+            RemoveLockOf(link.SlavePath(), program.Pid());
+        return f;
+    }
     const FloodWriter::Result r = writer.Flood(bytes, block, o.stallSeconds * 1000);
     if (!r.taken) {
         if (r.read > 0) {
@@ -299,32 +390,11 @@ Figures Measure(const Options& o, Peer peer, const std::string& bytes, std::size
         }
         return fail(r.failure);
     }
-    // Then until every byte has been taken and the program's processor time stops rising (it
-    // may still be drawing): at most one tick over 300 ms; the span ends where that began.
-    Clock::time_point end = r.drained;
-    PeerProcess::Ticks after = program.CpuTicks();
-    std::vector<std::pair<Clock::time_point, long>> samples = {{Clock::now(), after.Total()}};
-    const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
-    bool quiet = false;
-    while (!quiet && Clock::now() < limit && program.Running()) {
-        ::poll(nullptr, 0, 50);
-        after = program.CpuTicks();
-        samples.emplace_back(Clock::now(), after.Total());
-        for (const auto& [t, ticks] : samples)
-            if (samples.back().first - t >= std::chrono::milliseconds(300) &&
-                samples.back().second - ticks <= 1 && writer.Waiting() == 0) {
-                // The latest sample that is 300 ms old: nothing happened since.
-                auto start = std::find_if(samples.rbegin(), samples.rend(), [&](const auto& s) {
-                    return samples.back().first - s.first >= std::chrono::milliseconds(300);
-                });
-                end = std::max(r.drained, start->first);
-                quiet = true;
-                break;
-            }
-    }
+    PeerProcess::Ticks after;
+    const std::optional<Clock::time_point> end = QuietAfter(program, writer, r.drained, after);
     if (!program.Running())
         return fail("ended during the run");
-    if (!quiet) {
+    if (!end) {
         // Every byte read, and still working on them: the time so far is a floor.
         f.stuckAfter = r.written;
         f.stillBusy = true;
@@ -338,9 +408,19 @@ Figures Measure(const Options& o, Peer peer, const std::string& bytes, std::size
     const double mb = static_cast<double>(r.written) / 1e6;
     f.cpuPerMb = static_cast<double>(after.Total() - before.Total()) / hz / mb;
     f.serverPerMb = static_cast<double>(after.server - before.server) / hz / mb;
-    f.mbPerSecond = mb / std::chrono::duration<double>(end - r.first).count();
+    f.mbPerSecond = mb / std::chrono::duration<double>(*end - r.first).count();
     f.peakKb = program.PeakKb();
     f.ok = true;
+    if (o.checkRecord && peer != Peer::CuteCom) {
+        // Wine draws the window's frame: the log is as far into the window as its client area.
+        using namespace console_places;
+        const Point at{kTrafficLog.x + (peer == Peer::Wine ? kWineClient.x : 0),
+                       kTrafficLog.y + (peer == Peer::Wine ? kWineClient.y : 0)};
+        static int saves = 0;
+        f.record = SaveAndCheckRecord("^KXR Virtual Com Test 0\\.80$", at.x, at.y, scratch,
+                                      "record-" + std::to_string(++saves), peer == Peer::Wine,
+                                      bytes);
+    }
     program.Stop();
     if (peer == Peer::CuteCom)
         RemoveLockOf(link.SlavePath(), program.Pid());
@@ -414,14 +494,15 @@ int main(int argc, char** argv) {
     // results[pattern][block][peer]
     std::map<std::string, std::map<std::size_t, std::map<Peer, Figures>>> results;
     DataFile data(o.data, "kxr-bench-peers: CPU seconds per MB, MB/s and peak memory per program",
-                  {"pattern", "block", "program", "cpu_s_per_mb", "mb_per_s", "peak_mb", "result"});
+                  {"pattern", "block", "program", "cpu_s_per_mb", "mb_per_s", "peak_mb", "result",
+                   "record"});
     for (const std::string& pattern : o.patterns) {
         for (const std::size_t block : o.blocks) {
             for (const Peer peer : peers) {
                 std::size_t total = block == 1 ? o.bytesOneByte : o.bytes;
                 if (peer == Peer::Wine)
                     total = std::min(total, o.bytesWine);
-                const std::string bytes = Pattern(pattern, total);
+                const std::string bytes = FloodBytes(pattern, total);
                 Figures f;
                 try {
                     f = Measure(o, peer, bytes, block, scratch);
@@ -433,47 +514,84 @@ int main(int argc, char** argv) {
                 data.Row({pattern, std::to_string(block), PeerName(peer),
                           DataFile::Number(f.cpuPerMb), DataFile::Number(f.mbPerSecond),
                           DataFile::Number(static_cast<double>(f.peakKb) / 1024.0),
-                          f.ok ? "ok" : f.stillBusy ? "busy" : f.stuckAfter > 0 ? "stuck" : "failed"});
-                if (f.ok)
+                          f.ok ? "ok" : f.stillBusy ? "busy" : f.stuckAfter > 0 ? "stuck" : "failed",
+                          RecordWord(f)});
+                if (f.ok) {
+                    char server[48] = "";
+                    if (peer == Peer::Wine)
+                        std::snprintf(server, sizeof server, " (wineserver %.3f)", f.serverPerMb);
+                    std::string record;
+                    if (f.record && f.record->intact)
+                        record = "; record intact, " + std::to_string(f.record->blocks) + " blocks";
+                    else if (f.record)
+                        record = "; record " + RecordWord(f) + ": " + f.record->failure;
                     std::printf(
-                        "  %-7s %-8s block %5zu: %8.3f CPU s/MB%s, %7.4f MB/s, peak %ld kB\n",
-                        pattern.c_str(), PeerName(peer), block, f.cpuPerMb,
-                        peer == Peer::Wine
-                            ? (" (wineserver " + std::to_string(f.serverPerMb).substr(0, 5) + ")")
-                                  .c_str()
-                            : "",
-                        f.mbPerSecond, f.peakKb);
-                else if (f.stuckAfter > 0)
-                    std::printf("  %-7s %-8s block %5zu: FAILED: %s; until then %.3f CPU s/MB, "
+                        "  %-10s %-8s block %5zu: %8.3f CPU s/MB%s, %7.4f MB/s, peak %ld kB%s\n",
+                        pattern.c_str(), PeerName(peer), block, f.cpuPerMb, server, f.mbPerSecond,
+                        f.peakKb, record.c_str());
+                } else if (f.stuckAfter > 0)
+                    std::printf("  %-10s %-8s block %5zu: FAILED: %s; until then %.3f CPU s/MB, "
                                 "peak %ld kB\n",
                                 pattern.c_str(), PeerName(peer), block, f.failure.c_str(),
                                 f.cpuPerMb, f.peakKb);
                 else
-                    std::printf("  %-7s %-8s block %5zu: FAILED: %s\n", pattern.c_str(),
+                    std::printf("  %-10s %-8s block %5zu: FAILED: %s\n", pattern.c_str(),
                                 PeerName(peer), block, f.failure.c_str());
                 std::fflush(stdout);
             }
         }
     }
+
+    // How far each program falls behind a keyboard that sends at a rate for kBehindSpan.
+    std::map<double, std::map<Peer, Figures>> behind;
+    for (const double rate : o.behindRates) {
+        const double span = std::chrono::duration<double>(kBehindSpan).count();
+        // Unpaced, the bytes only need to outlast the span: more than any program here takes.
+        const std::string bytes =
+            FloodBytes(o.behindPattern, rate > 0 ? static_cast<std::size_t>(rate * span) + 1
+                                                 : std::size_t{64} << 20);
+        for (const Peer peer : peers) {
+            Figures f;
+            try {
+                f = Measure(o, peer, bytes, o.behindBlock, scratch, rate);
+            } catch (const std::exception& e) {
+                f.failure = e.what();
+            }
+            behind[rate][peer] = f;
+            if (f.ok)
+                std::printf("  behind %s %-8s: sent %zu bytes in %.0f s, %zu not yet taken at "
+                            "the end, caught up %.2f s later\n",
+                            rate > 0 ? (std::to_string(static_cast<long>(rate)) + " B/s").c_str()
+                                     : "unpaced",
+                            PeerName(peer), f.behind->sent, span, f.behind->waiting,
+                            f.behind->catchUpSeconds);
+            else
+                std::printf("  behind %.0f B/s %-8s: FAILED: %s\n", rate, PeerName(peer),
+                            f.failure.c_str());
+            std::fflush(stdout);
+        }
+    }
     fs::remove_all(scratch);
 
     for (const std::string& pattern : o.patterns) {
-        std::printf("\nPattern %s: %s\n", pattern.c_str(),
-                    pattern == "frames" ? "the keyboard's numbered frames [Flood=000001]..."
-                                        : "one unbroken run of letters, no blank or bracket");
-        std::printf("%6s | %9s | %8s | %9s | %8s | %9s | %8s | %10s | %7s\n", "block", "Qt CPU/MB",
-                    "Qt MB/s", "Wine CPU", "Wine MB/s", "CC CPU/MB", "CC MB/s", "Qt/CuteCom",
-                    "Wine/Qt");
+        const auto about = std::find_if(FloodPatterns().begin(), FloodPatterns().end(),
+                                        [&](const FloodPattern& p) { return p.name == pattern; });
+        std::printf("\nPattern %s: %s\n", pattern.c_str(), about->about.c_str());
+        std::printf("%6s | %9s | %8s | %9s | %8s | %9s | %8s | %10s | %7s | %s\n", "block",
+                    "Qt CPU/MB", "Qt MB/s", "Wine CPU", "Wine MB/s", "CC CPU/MB", "CC MB/s",
+                    "Qt/CuteCom", "Wine/Qt", "record Qt/Wine");
         for (const std::size_t block : o.blocks) {
             auto& row = results[pattern][block];
             auto get = [&](Peer p) { return row.count(p) ? &row[p] : nullptr; };
-            std::printf("%6zu | %9s | %8s | %9s | %9s | %9s | %8s | %10s | %7s\n", block,
+            auto record = [&](Peer p) { return get(p) ? RecordWord(*get(p)) : "-"; };
+            std::printf("%6zu | %9s | %8s | %9s | %9s | %9s | %8s | %10s | %7s | %s/%s\n", block,
                         Cell(get(Peer::Qt), true).c_str(), Cell(get(Peer::Qt), false).c_str(),
                         Cell(get(Peer::Wine), true).c_str(), Cell(get(Peer::Wine), false).c_str(),
                         Cell(get(Peer::CuteCom), true).c_str(),
                         Cell(get(Peer::CuteCom), false).c_str(),
                         Ratio(get(Peer::Qt), get(Peer::CuteCom)).c_str(),
-                        Ratio(get(Peer::Wine), get(Peer::Qt)).c_str());
+                        Ratio(get(Peer::Wine), get(Peer::Qt)).c_str(), record(Peer::Qt).c_str(),
+                        record(Peer::Wine).c_str());
         }
         std::printf(
             "(x): CPU s/MB until the program stopped taking bytes for %d s; stuck@Nk: it "
@@ -491,6 +609,32 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
+    }
+    if (!o.behindRates.empty()) {
+        std::printf("\nFalling behind: a keyboard sends %s in %zu-byte writes at a rate for %lld "
+                    "s; what it sent, what of it the program had not taken when the %lld s were "
+                    "over (it waits in the line and with the keyboard), and the seconds after "
+                    "that until the program had taken and finished with every byte\n",
+                    o.behindPattern.c_str(), o.behindBlock,
+                    static_cast<long long>(kBehindSpan.count()),
+                    static_cast<long long>(kBehindSpan.count()));
+        std::printf("%11s | %-8s | %9s | %11s | %8s | %9s | %7s\n", "rate B/s", "program",
+                    "sent kB", "waiting kB", "catch-up", "CPU s/MB", "peak MB");
+        for (const auto& [rate, row] : behind)
+            for (const auto& [peer, f] : row) {
+                const std::string name = rate > 0 ? std::to_string(static_cast<long>(rate))
+                                                  : std::string("unpaced");
+                if (f.ok)
+                    std::printf("%11s | %-8s | %9.1f | %11.1f | %7.2fs | %9.3f | %7.1f\n",
+                                name.c_str(), PeerName(peer),
+                                static_cast<double>(f.behind->sent) / 1e3,
+                                static_cast<double>(f.behind->waiting) / 1e3,
+                                f.behind->catchUpSeconds, f.cpuPerMb,
+                                static_cast<double>(f.peakKb) / 1024.0);
+                else
+                    std::printf("%11s | %-8s | failed: %s\n", name.c_str(), PeerName(peer),
+                                f.failure.c_str());
+            }
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 # when its build folder is given, CuteCom where it is installed.
 #   bench/peers/side-by-side.sh <Linux build folder> [<Windows build folder>] [-- kxr-bench-peers options]
 # The keyboard's pseudo-terminal is linked as com21 in a links folder of the run's own, which
-# the Linux console alone sees and Wine maps as COM21. Everything runs at nice 19.
+# the Linux console alone sees and Wine maps as COM21. Everything runs at nice 19, or at
+# $KXR_BENCH_NICE (0 for figures worth quoting on a machine shared with other work).
 set -euo pipefail
 linux=$(cd "$1" && pwd)
 shift
@@ -25,4 +26,4 @@ if [ -n "$windows" ]; then
     args=(--wine-exe "$windows/bin/kxr-vcom-test.exe" --wine "$wine")
 fi
 kxr_links_only
-nice -n 19 "$linux/bin/kxr-bench-peers" --com 21 "${args[@]}" "$@"
+nice -n "${KXR_BENCH_NICE:-19}" "$linux/bin/kxr-bench-peers" --com 21 "${args[@]}" "$@"
