@@ -73,8 +73,11 @@ TEST_F(RichEditTest, WrappedRowsAreLinesOfTheirOwn) {
     ASSERT_GE(rows, 3);
     EXPECT_EQ(view->Lines()[rows - 1], "end");
     std::string joined;
-    for (int i = 0; i < rows - 1; ++i)
+    for (int i = 0; i < rows - 1; ++i) {
         joined += view->Lines()[i];
+        // Wrapped where a line may break: after a blank, never inside a word.
+        EXPECT_EQ(view->Lines()[i].substr(0, word.size()), word) << "row " << i;
+    }
     EXPECT_EQ(joined, word + " " + word + " " + word + " " + word);
 
     // Deleting row 0 takes that row only; the paragraph keeps its other rows.
@@ -150,6 +153,11 @@ TEST_F(RichEditTest, SelTextIsPlainAndTakesTheSelectionColour) {
     ASSERT_EQ(colours.size(), 10u);
     EXPECT_EQ(colours[1], Rgb(0, 0, 255));
     EXPECT_EQ(colours[8], Rgb(0, 0, 255));
+    // Put anywhere, the insertion point takes the colour of what it follows.
+    view->SetSelStart(2);
+    EXPECT_EQ(view->SelAttributes().Color(), clBlue);
+    view->SetSelStart(10);
+    EXPECT_NE(view->SelAttributes().Color(), clBlue);
 }
 
 TEST_F(RichEditTest, SelStartIsClampedToTheEnd) {
@@ -224,6 +232,43 @@ TEST_F(RichEditTest, MouseDownReportsEveryButtonAndTheClientPoint) {
     // The second press of a double click is a press too, and says so.
     EXPECT_FALSE(seen[3].shift & ssDouble);
     EXPECT_TRUE(seen[4].shift & ssDouble);
+}
+
+// What the user selects, dragging the mouse over it or with Select All, goes to the clipboard
+// with Copy, from the keys or from the view's menu.
+TEST_F(RichEditTest, TheUserCopiesWhatHeSelects) {
+    Put("first row\r\nsecond row\r\n");
+    view->SetCopyMenu(true);
+    const auto clipboard = [&] {
+        std::u16string text = ui.ClipboardText();
+        std::erase(text, u'\r'); // a line break may go as CR LF
+        return text;
+    };
+    // From the left edge of the second character to that of the sixth.
+    const Rect from = ui.CharacterRect(*view, 0, 1);
+    const Rect to = ui.CharacterRect(*view, 0, 5);
+    ui.Drag(*view, {from.left + 1, from.Centre().y}, {to.left + 1, to.Centre().y});
+    ui.Type(*view, "c", Ctrl);
+    EXPECT_EQ(clipboard(), u"irst");
+    EXPECT_EQ(view->SelStart(), 1);
+    EXPECT_EQ(view->SelLength(), 4);
+
+    ui.Type(*view, "a", Ctrl);
+    ui.Type(*view, "c", Ctrl);
+    EXPECT_EQ(clipboard(), u"first row\nsecond row\n");
+
+    // A click on the second row (away from the drag's press: two presses at one place make a
+    // double click) leaves nothing selected.
+    const Rect second = ui.CharacterRect(*view, 1, 3);
+    const Point inside{second.left + 1, second.Centre().y};
+    ui.Click(*view, inside);
+    EXPECT_EQ(view->SelLength(), 0);
+    ASSERT_TRUE(ui.ChooseFromMenu(*view, inside, "Select All").chosen);
+    EXPECT_TRUE(ui.ChooseFromMenu(*view, inside, "Copy").chosen);
+    EXPECT_EQ(clipboard(), u"first row\nsecond row\n");
+    // Nothing selected, nothing to copy.
+    ui.Click(*view, {second.left + 20, second.Centre().y});
+    EXPECT_FALSE(ui.ChooseFromMenu(*view, inside, "Copy").chosen);
 }
 
 TEST_F(RichEditTest, ReadOnlyViewIgnoresTyping) {

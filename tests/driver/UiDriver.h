@@ -152,6 +152,8 @@ public:
     // `text` (ASCII) put on the system's clipboard, then Ctrl+V pressed on `control`, as the user
     // pastes it.
     virtual void Paste(kxr::TControl& control, const std::string& text) = 0;
+    // The text on the system's clipboard, as a program that pastes it would get it.
+    virtual std::u16string ClipboardText() = 0;
 
     // --- time ------------------------------------------------------------------------------
     // Handles messages until `done` holds (true) or `limitMs` passes (false).

@@ -1,6 +1,7 @@
 // The test driver of the Qt backend: QTest's events into the widgets behind the controls, and
 // what those widgets show.
 #include "NativeControl_qt.h"
+#include "RichView_qt.h"
 #include "UiDriver.h"
 
 #include <kxr/Application.h>
@@ -8,7 +9,6 @@
 #include <kxr/RichEdit.h>
 
 #include <QAbstractButton>
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -28,9 +28,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextEdit>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -48,8 +45,8 @@ QWidget* SurfaceOf(const TControl& control) {
     return control.Native().Surface();
 }
 
-QTextEdit& TextEditOf(const TRichEdit& view) {
-    return static_cast<QTextEdit&>(*WidgetOf(view));
+const qt::RichView& ViewOf(const TRichEdit& view) {
+    return static_cast<const qt::RichView&>(*WidgetOf(view));
 }
 
 Qt::MouseButton ToQt(Button button) {
@@ -283,6 +280,10 @@ public:
         QTest::keyClick(WidgetOf(control), Qt::Key_V, Qt::ControlModifier);
     }
 
+    std::u16string ClipboardText() override {
+        return QGuiApplication::clipboard()->text().toStdU16String();
+    }
+
     void Key(TControl& control, NamedKey key, unsigned modifiers) override {
         Qt::Key code = Qt::Key_Return;
         switch (key) {
@@ -399,52 +400,32 @@ public:
     }
 
     std::u16string ShownText(const TRichEdit& view) override {
-        return TextEditOf(view).toPlainText().toStdU16String();
+        return ViewOf(view).Text().toStdU16String();
     }
 
     std::vector<TColor> ShownColours(const TRichEdit& view) override {
+        // The colour each character is drawn in, line breaks left out.
+        const qt::RichView& v = ViewOf(view);
         std::vector<TColor> colours;
-        for (QTextBlock b = TextEditOf(view).document()->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                for (int i = 0; i < it.fragment().length(); ++i)
-                    colours.push_back(FromQColor(it.fragment().charFormat().foreground().color()));
+        for (int i = 0; i < v.Length(); ++i)
+            if (v.Text()[i] != QLatin1Char('\n'))
+                colours.push_back(FromQColor(v.ColourAt(i)));
         return colours;
     }
 
     Rect CharacterRect(const TRichEdit& view, int line, int column) override {
-        QTextEdit& edit = TextEditOf(view);
-        edit.document()->documentLayout()->documentSize(); // laid out at the current width
-        const QPoint scroll(edit.horizontalScrollBar()->value(), edit.verticalScrollBar()->value());
-        int first = 0;
-        for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
-            QTextLayout* layout = b.layout();
-            const int rows = std::max(1, layout->lineCount());
-            if (line < first + rows) {
-                const QTextLine l = layout->lineAt(line - first);
-                const int at = l.textStart() + column;
-                const qreal x0 = l.cursorToX(at);
-                const qreal x1 = l.cursorToX(at + 1);
-                const QPointF origin = layout->position();
-                const QRectF r(origin.x() + x0, origin.y() + l.y(), std::max(x1 - x0, 1.0),
-                               l.height());
-                return FromQRect(r.toRect().translated(-scroll));
-            }
-            first += rows;
-        }
-        return {};
+        return FromQRect(ViewOf(view).CellOf(line, column).toRect());
     }
 
     int ScrollOffset(const TRichEdit& view) override {
-        return TextEditOf(view).verticalScrollBar()->value();
+        return ViewOf(view).verticalScrollBar()->value();
     }
 
-    int TextHeight(const TRichEdit& view) override {
-        return static_cast<int>(TextEditOf(view).document()->size().height());
-    }
+    int TextHeight(const TRichEdit& view) override { return ViewOf(view).ContentHeight(); }
 
     bool ShowsScrollBars(const TRichEdit& view) override {
-        const QTextEdit& edit = TextEditOf(view);
-        return edit.verticalScrollBar()->isVisible() || edit.horizontalScrollBar()->isVisible();
+        const qt::RichView& v = ViewOf(view);
+        return v.verticalScrollBar()->isVisible() || v.horizontalScrollBar()->isVisible();
     }
 
     Rect ClientRect(const TControl& control) override {
@@ -486,7 +467,7 @@ public:
     TColor TextColour(const TControl& control) override {
         const QWidget* w = WidgetOf(control);
         QPalette::ColorRole role = w->foregroundRole();
-        if (qobject_cast<const QTextEdit*>(w))
+        if (dynamic_cast<const qt::RichView*>(w))
             role = QPalette::Text;
         else if (qobject_cast<const QAbstractButton*>(w))
             role = QPalette::ButtonText;

@@ -415,6 +415,12 @@ public:
 
     void Drag(TControl& control, Point from, Point to, Button button) override {
         Press(control, from, button, NoModifier, false);
+        // The pointer goes to `to` with the button held, as a hand drags it: a text view
+        // selects on the way.
+        POINT where{};
+        HWND target = Aim(control, to, where);
+        Post(target, WM_MOUSEMOVE, MessagesOf(button).held, where);
+        DriverWindow::Get().Flush();
         Release(control, to, button, NoModifier);
     }
 
@@ -476,6 +482,20 @@ public:
             CloseClipboard();
         }
         Type(control, "v", Ctrl);
+    }
+
+    std::u16string ClipboardText() override {
+        std::u16string text;
+        if (!OpenClipboard(nullptr))
+            return text;
+        if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const char16_t*>(GlobalLock(memory))) {
+                text = chars;
+                GlobalUnlock(memory);
+            }
+        }
+        CloseClipboard();
+        return text;
     }
 
     bool PumpUntil(const std::function<bool()>& done, int limitMs) override {
@@ -769,31 +789,36 @@ private:
         DriverWindow::Get().Flush();
     }
 
-    void Release(TControl& control, Point at, Button button, unsigned modifiers) {
-        // To the window that holds the capture (a control that follows its press), else to the
-        // window under the point.
+    // Where the mouse at `at` goes while a button is held: to the window that holds the
+    // capture (a control that follows its press), else to the window under the point; `where`
+    // in that window's client coordinates.
+    HWND Aim(TControl& control, Point at, POINT& where) {
         HWND window = WindowOf(control);
         const POINT client = ToScreenPixels(at);
         POINT screen = client;
         ClientToScreen(window, &screen);
         HWND target = GetCapture();
-        POINT where = screen;
+        where = screen;
         if (OwnWindow(target)) {
             ScreenToClient(target, &where);
-        } else {
-            RECT area{};
-            GetClientRect(window, &area);
-            where = client;
-            if (PtInRect(&area, where)) {
-                target = PressTarget(window, where);
-            } else {
-                target = WindowFromPoint(screen);
-                if (!OwnWindow(target))
-                    target = window;
-                where = screen;
-                ScreenToClient(target, &where);
-            }
+            return target;
         }
+        RECT area{};
+        GetClientRect(window, &area);
+        where = client;
+        if (PtInRect(&area, where))
+            return PressTarget(window, where);
+        target = WindowFromPoint(screen);
+        if (!OwnWindow(target))
+            target = window;
+        where = screen;
+        ScreenToClient(target, &where);
+        return target;
+    }
+
+    void Release(TControl& control, Point at, Button button, unsigned modifiers) {
+        POINT where{};
+        HWND target = Aim(control, at, where);
         const HeldModifiers held(modifiers);
         Post(target, MessagesOf(button).up, KeyFlags(modifiers), where);
         DriverWindow::Get().Flush();
