@@ -186,9 +186,11 @@ std::string ComPortDevice::Read() {
     s.fresh = false;
     if (!s.port.isOpen())
         return bytes;
-    {
-        // Take in what the driver holds at this moment, not only what the last notification
-        // brought; nothing is told from in here.
+    if (s.port.bytesAvailable() == 0) {
+        // Called with nothing taken in (a handler that reads again, or no notification yet):
+        // take in what the driver holds at this moment; nothing is told from in here. A read
+        // that follows a notification gives what it brought, and leaves what came since for
+        // the next one, without asking the system once more for every block.
         const QSignalBlocker blocker(s.port);
         if (s.port.waitForReadyRead(0)) {
         }
