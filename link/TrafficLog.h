@@ -20,7 +20,9 @@ class TRichEdit;
 class TrafficLog {
 public:
     static constexpr int MaxLines = 32;
-    static constexpr int FrameMs = 16;
+    // Thirty pictures a second: a flood scrolls smoothly, and drawing, the dearest part of
+    // logging a flood, costs half what sixty would.
+    static constexpr int FrameMs = 33;
 
     explicit TrafficLog(kxr::TRichEdit& rtf);
 
