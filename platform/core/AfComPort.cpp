@@ -1,7 +1,7 @@
 // The serial component's rules, the same on every system: opening and closing and the number of
-// each opening, one data-received event at a time, the quiet time, the send queue's limit and
-// its error, what a lost line does, and where a number leads. The system's own calls are the
-// device's (ComPortDevice.h).
+// each opening, one data-received event at a time, the quiet time, the breath between events
+// in a flood, the send queue's limit and its error, what a lost line does, and where a number
+// leads. The system's own calls are the device's (ComPortDevice.h).
 #include "ComPortDevice.h"
 
 #include <kxr/AfComPort.h>
@@ -9,8 +9,10 @@
 #include <kxr/ErrorBox.h>
 #include <kxr/Exceptions.h>
 #include <kxr/PortProblem.h>
+#include <kxr/Sleep.h>
 #include <kxr/Timer.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace kxr {
@@ -71,9 +73,15 @@ struct TAfComPort::Impl {
             return; // left waiting: a later handler or read takes it
         const unsigned during = opening;
         const auto count = static_cast<unsigned>(device.Unread());
+        // Small blocks that keep coming: the line is faster than a block at a time.
+        const bool flooding = count < BreathBelow &&
+                              Clock::now() - lastEventEnd < std::chrono::milliseconds(FloodGapMs);
         inHandler = true;
         Guarded([this, count] { port.OnDataRecived(&port, count); });
         inHandler = false;
+        if (flooding)
+            SleepFor(BreathMs);
+        lastEventEnd = Clock::now();
         // Left unread by the handler: told again after the quiet time, not at once, so that a
         // handler that leaves bytes for later is not called again and again.
         if (during == opening && link == Link::Open && device.Unread() > 0)
@@ -96,9 +104,12 @@ struct TAfComPort::Impl {
         device.Close();
     }
 
+    using Clock = std::chrono::steady_clock;
+
     TAfComPort& port;
     detail::ComPortDevice device;
     TTimer quiet{nullptr};
+    Clock::time_point lastEventEnd;
     Link link = Link::Closed;
     // The number of the current opening; every Open and Close moves it on.
     unsigned opening = 0;

@@ -24,7 +24,12 @@ using TAfCPTDataReceivedEvent = std::function<void(TObject* Sender, unsigned Cou
 // come while no message is handled are announced together, by one event. Bytes left unread
 // (they came while a handler ran, or the handler did not read them) are announced again after
 // QuietMs without any arrival. An announcement whose bytes a handler has read already is
-// dropped: an event never finds nothing unless a receive purge took the bytes.
+// dropped: an event never finds nothing unless a receive purge took the bytes. While data keeps
+// coming in small blocks (an event of fewer than BreathBelow bytes begins within FloodGapMs of
+// the end of the one before), the thread rests BreathMs after the event, handling nothing, so
+// that the next one takes in one block what came meanwhile: a keyboard that writes a byte at
+// a time would otherwise wake the program for every byte, and each waking costs more than the
+// byte.
 //
 // Sending: WriteString copies into a send queue of OutBufSize bytes and returns at once; the
 // bytes leave while the caller goes on (also while it sleeps).
@@ -45,6 +50,10 @@ public:
     static constexpr int OutBufSize = 2048;
     // Unread bytes are announced again after this much time without an arrival.
     static constexpr int QuietMs = 200;
+    // The rest between two events while small blocks keep coming, and what that means.
+    static constexpr int BreathMs = 1;
+    static constexpr int FloodGapMs = 2;
+    static constexpr unsigned BreathBelow = InBufSize / 4;
 
     explicit TAfComPort(TComponent* owner);
     ~TAfComPort() override;
