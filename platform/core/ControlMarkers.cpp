@@ -39,7 +39,11 @@ std::u16string MarkControlCharacters(std::u16string text, LineBreaks lineBreaks)
         ++i;
     if (i == text.size())
         return text; // the usual case: nothing to mark, no copy
-    std::u16string shown = text.substr(0, i);
+    std::u16string shown;
+    // Room for twice the text, what a block of binary needs (a quarter of its bytes are control
+    // bytes, each marker four or five characters long): made once rather than as it grows.
+    shown.reserve(2 * text.size());
+    shown.append(text, 0, i);
     for (; i < text.size(); ++i) {
         if (Marked(text[i], lineBreaks))
             AppendMarker(shown, text[i]);

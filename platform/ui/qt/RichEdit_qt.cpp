@@ -208,6 +208,7 @@ std::intptr_t TRichEdit::Perform(unsigned message, std::uintptr_t, std::intptr_t
         return 0;
     case kEmCharFromPos: {
         const auto* point = reinterpret_cast<const std::int32_t*>(lParam);
+        view.UpdateScrollRange(); // where the rows are depends on how far the view scrolled
         return point ? view.CharacterAt(QPoint(point[0], point[1])) : -1;
     }
     case kEmExLineFromChar:

@@ -1,5 +1,7 @@
 #include "RichView_qt.h"
 
+#include "LineBreaks_qt.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -64,7 +66,9 @@ RichView::RichView(QWidget* parent) : QAbstractScrollArea(parent) {
 // --- characters and their glyphs --------------------------------------------------------
 
 const RichView::Glyph& RichView::GlyphOf(char16_t c) const {
-    Glyph& g = c < latin_.size() ? latin_[c] : others_[c];
+    if (c >= glyphs_.size() && c < kGlyphTable)
+        glyphs_.resize(kGlyphTable);
+    Glyph& g = c < glyphs_.size() ? glyphs_[c] : others_[c];
     if (g.known)
         return g;
     g.known = true;
@@ -99,7 +103,7 @@ void RichView::FontChanged() {
     rowHeight_ = font().pixelSize() > 0 ? font().pixelSize() : fontMetrics().height();
     // The baseline where Qt's text layout puts it in a row of a fixed height: four fifths down.
     ascent_ = rowHeight_ * 4.0 / 5.0 - std::max<qreal>(QFontMetricsF(font()).leading(), 0);
-    latin_ = {};
+    glyphs_.assign(256, Glyph{});
     others_.clear();
     RebreakAll();
 }
@@ -124,12 +128,8 @@ void RichView::BreakParagraph(int start, int end, std::vector<Row>& rows) const 
         return;
     }
     // Where a line may break: before each position the line-break rules allow.
-    std::vector<char> mayBreak(static_cast<std::size_t>(end - start + 1), 0);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text_.constData() + start, end - start);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
-        if (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
-            mayBreak[static_cast<std::size_t>(at)] = 1;
-    }
+    std::vector<char> mayBreak;
+    FindLineBreaks(QStringView(text_).mid(start, end - start), mayBreak);
     for (int row = start; row < end;) {
         // Blanks at the end of a row hang past its edge; the first character always fits.
         x = 0;
@@ -286,7 +286,8 @@ void RichView::Replace(int from, int to, const QString& text, const QColor& colo
     move(anchor_);
     move(caret_);
     Rebreak(from, from + n, shift);
-    UpdateScrollRange();
+    // The scroll bars follow when next asked or drawn: a log entry is several replacements.
+    rangeStale_ = true;
     viewport()->update();
 }
 
@@ -318,6 +319,7 @@ void RichView::SetWrap(bool wrap) {
 }
 
 void RichView::ScrollToCaret() {
+    UpdateScrollRange();
     const int top = kTopMargin + RowOf(caret_) * rowHeight_;
     QScrollBar* bar = verticalScrollBar();
     if (top < bar->value())
@@ -327,6 +329,7 @@ void RichView::ScrollToCaret() {
 }
 
 void RichView::UpdateScrollRange() {
+    rangeStale_ = false;
     QScrollBar* vertical = verticalScrollBar();
     vertical->setRange(0, std::max(0, ContentHeight() - viewport()->height()));
     vertical->setPageStep(std::max(1, viewport()->height()));
@@ -349,6 +352,8 @@ void RichView::UpdateScrollRange() {
 // --- drawing ----------------------------------------------------------------------------
 
 void RichView::paintEvent(QPaintEvent* event) {
+    if (rangeStale_)
+        UpdateScrollRange();
     QPainter painter(viewport());
     const QRect exposed = event->rect();
     const QPointF origin = Origin();

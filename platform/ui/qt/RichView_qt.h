@@ -22,7 +22,6 @@
 #include <QColor>
 #include <QRawFont>
 #include <QString>
-#include <array>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +61,8 @@ public:
     // The cell of character `column` of row `row`, in viewport coordinates.
     QRectF CellOf(int row, int column) const;
     int RowHeight() const { return rowHeight_; }
+    // The scroll bars' range for the text as it is (they follow the text when drawn).
+    void UpdateScrollRange();
     // The height of all rows with the margins, as the view would scroll through it.
     int ContentHeight() const;
 
@@ -114,7 +115,6 @@ private:
     void Rebreak(int from, int to, int shift);
     void RebreakAll();
     void FontChanged();
-    void UpdateScrollRange();
     QPointF Origin() const; // where the text's (0, 0) is in the viewport
 
     QString text_;
@@ -126,11 +126,16 @@ private:
     int caret_ = 0;
     bool wrap_ = true;
     bool dragging_ = false;
+    // The text changed since the scroll bars' range was set.
+    bool rangeStale_ = false;
 
     QRawFont raw_;
     int rowHeight_ = 1;
     qreal ascent_ = 0;
-    mutable std::array<Glyph, 256> latin_{};
+    // The characters up to U+2FFF (the code page's and the control markers' among them) by
+    // their number, the rest in a map; the table grows past Latin-1 at the first such one.
+    static constexpr std::size_t kGlyphTable = 0x3000;
+    mutable std::vector<Glyph> glyphs_;
     mutable std::unordered_map<char16_t, Glyph> others_;
 };
 

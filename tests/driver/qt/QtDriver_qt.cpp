@@ -45,8 +45,12 @@ QWidget* SurfaceOf(const TControl& control) {
     return control.Native().Surface();
 }
 
-const qt::RichView& ViewOf(const TRichEdit& view) {
-    return static_cast<const qt::RichView&>(*WidgetOf(view));
+// The view of a rich edit, its scroll bars brought up to date with its text (which they follow
+// when the view is next drawn).
+qt::RichView& ViewOf(const TRichEdit& view) {
+    auto& v = static_cast<qt::RichView&>(*WidgetOf(view));
+    v.UpdateScrollRange();
+    return v;
 }
 
 Qt::MouseButton ToQt(Button button) {
