@@ -2,6 +2,7 @@
 // request is the system's own (PostQuitMessage): every modal loop of the system (message boxes)
 // ends when it takes one and posts it again for the loop below it, and our loops note it.
 #include "ApplicationWindow_win32.h"
+#include "HiddenWindow_win32.h"
 #include "MessageLoop_win32.h"
 #include "SystemError_win32.h"
 #include "WindowClasses_win32.h"
@@ -60,14 +61,18 @@ void TApplication::SetTitle(const std::string& title) {
 
 void TApplication::ProcessMessages() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            // The request is taken here; the main loop sees the flag and ends.
-            terminated_ = true;
-            continue;
+    do {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                // The request is taken here; the main loop sees the flag and ends.
+                terminated_ = true;
+                continue;
+            }
+            Dispatch(message);
         }
-        Dispatch(message);
-    }
+        // News a worker sent while the user's input waited is due now that the queue is dry
+        // (HiddenWindow_win32.h): a query's reply must not miss its pump.
+    } while (win32::HiddenWindow::HandHeldOver());
 }
 
 void TApplication::HandleMessage() {

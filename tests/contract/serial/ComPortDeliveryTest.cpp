@@ -1,10 +1,13 @@
 // When data-received events run: only while messages are handled, one at a time, again after
-// the quiet time, inside a modal loop, never after Close, and never to find nothing a handler
-// has already read.
+// the quiet time, inside a modal loop, after the user's waiting input, never after Close, and
+// never to find nothing a handler has already read.
+#include "FloodPattern.h"
 #include "PortFixture.h"
 
 #include <kxr/Application.h>
 #include <kxr/Dialogs.h>
+#include <kxr/Edit.h>
+#include <kxr/Form.h>
 #include <kxr/Sleep.h>
 
 #include <cstdio>
@@ -133,6 +136,67 @@ TEST_F(ComPortDelivery, AModalMessageBoxLoopDeliversEvents) {
     EXPECT_EQ(recorder->bytes, "[Ready]");
     EXPECT_EQ(recorder->calls, 1);
     std::printf("[ measure  ] message box up until the event had run: %.0f ms\n", ms);
+}
+
+TEST_F(ComPortDelivery, TheUsersKeysAndARequestToEndComeBeforeMoreOfAFlood) {
+    // A keyboard that floods the line, and handlers slow enough that bytes are always waiting
+    // when one returns. Keys typed meanwhile are taken, and a request to end is noticed, before
+    // the second event after them, not when the flood is over; and nothing of the flood is lost
+    // or comes out of order for them. The events themselves type, ask and count, whatever loop
+    // runs them.
+    TForm form;
+    TEdit& edit = *new TEdit(&form);
+    edit.SetBounds(0, 0, 200, 24);
+    form.SetBounds(0, 0, 300, 100);
+    form.Show();
+    edit.SetFocus();
+    enum class Step { Flood, Typed, EndAsked, Done } step = Step::Flood;
+    int beforeKeys = 0, beforeEnd = 0;
+    std::size_t readAtEnd = 0; // how much of the flood had come when the request was noticed
+    recorder->inside = [&](int call) {
+        switch (step) {
+        case Step::Flood:
+            if (call == 10) {
+                ui.TypeAhead(edit, "abc");
+                step = Step::Typed;
+            }
+            break;
+        case Step::Typed:
+            if (edit.Text() != "abc") {
+                ++beforeKeys;
+                break;
+            }
+            Application->Terminate();
+            step = Step::EndAsked;
+            break;
+        case Step::EndAsked:
+            if (!Application->Terminated()) {
+                ++beforeEnd;
+                break;
+            }
+            readAtEnd = recorder->bytes.size();
+            step = Step::Done;
+            break;
+        case Step::Done:
+            break;
+        }
+        SleepFor(5);
+    };
+    const std::size_t size = 1024 * 1024;
+    line.Flood(size, 61);
+    ASSERT_TRUE(ui.PumpUntil([&] { return recorder->bytes.size() >= size; }, 60000))
+        << recorder->bytes.size() << " of " << size << " bytes came";
+    ui.ResetApplication();
+    std::printf("[ measure  ] events before the keys: %d, before the request to end: %d (of %d)\n",
+                beforeKeys, beforeEnd, recorder->calls);
+    EXPECT_EQ(edit.Text(), "abc");
+    ASSERT_EQ(step, Step::Done) << "the request to end was never noticed during the flood";
+    EXPECT_LE(beforeKeys, 1);
+    EXPECT_LE(beforeEnd, 1);
+    EXPECT_LT(readAtEnd, size) << "the flood was over first: the counts above say nothing";
+    EXPECT_TRUE(recorder->bytes == FloodPattern(61).Take(size))
+        << "the flood came with bytes lost or out of order";
+    recorder->inside = nullptr;
 }
 
 TEST_F(ComPortDelivery, CloseDropsEventsAlreadyOnTheirWay) {
