@@ -60,6 +60,38 @@ TEST_F(KeyRoute, WithoutPreviewOnlyTheBoxSeesTheKeys) {
     EXPECT_EQ(edit->Text(), "ax");
 }
 
+// Keys typed in one burst, faster than the box takes them (typed ahead while the program waits
+// for a reply, or by a scanner): a key that types no text acts only once the characters typed
+// before it are in the box, and a handler that reads the box at such a key reads them too.
+TEST_F(KeyRoute, InABurstAKeyThatTypesNoTextActsAfterTheCharactersBeforeIt) {
+    form.SetKeyPreview(false);
+    const struct {
+        std::string typed;
+        std::string left;
+    } cases[] = {
+        {"abc\b", "ab"},
+        {"abc\x01" "x", "x"}, // Ctrl+A selects what is there, x types over it
+        {"ab\bc\b\bd", "d"},
+        {"abc\r", "abc"},
+    };
+    std::string atEnter;
+    edit->OnKeyPress = [&](TObject*, char& key) {
+        editSaw += key;
+        if (key == '\r')
+            atEnter = edit->Text();
+    };
+    for (const auto& c : cases) {
+        edit->SetText("");
+        editSaw.clear();
+        ui.TypeAhead(*edit, c.typed);
+        // Until the box's handler has seen the last key (every key before it is then taken).
+        ASSERT_TRUE(ui.PumpUntil([&] { return !editSaw.empty() && editSaw.back() == c.typed.back(); }))
+            << testing::PrintToString(c.typed);
+        EXPECT_EQ(edit->Text(), c.left) << testing::PrintToString(c.typed);
+    }
+    EXPECT_EQ(atEnter, "abc");
+}
+
 class SpeedButtonGroup : public testing::Test {
 protected:
     void SetUp() override {

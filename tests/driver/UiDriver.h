@@ -145,9 +145,10 @@ public:
     virtual void Type(kxr::TControl& control, const std::string& text,
                       unsigned modifiers = NoModifier) = 0;
     virtual void Key(kxr::TControl& control, NamedKey key, unsigned modifiers = NoModifier) = 0;
-    // Each character of `text` (ASCII letters and digits, "\r" for Enter) pressed at once, as a
-    // scanner or a program that types presses keys: they wait in the queue together, and the
-    // program takes them as its message loop runs. Returns at once.
+    // Each character of `text` (ASCII letters and digits, "\r" for Enter, "\b" for Backspace,
+    // "\x01" for Ctrl+A) pressed at once, as a scanner or a program that types presses keys:
+    // they wait in the queue together, and the program takes them as its message loop runs.
+    // Returns at once.
     virtual void TypeAhead(kxr::TControl& control, const std::string& text) = 0;
     // `text` (ASCII) put on the system's clipboard, then Ctrl+V pressed on `control`, as the user
     // pastes it.

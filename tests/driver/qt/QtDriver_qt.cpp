@@ -270,12 +270,19 @@ public:
         QWidget* widget = WidgetOf(control);
         widget->setFocus();
         for (const char c : text) {
-            const bool enter = c == '\r';
-            const auto key = enter ? Qt::Key_Return : Qt::Key(QChar(c).toUpper().unicode());
+            auto key = Qt::Key(QChar(c).toUpper().unicode());
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+            if (c == '\r') {
+                key = Qt::Key_Return;
+            } else if (c == '\b') {
+                key = Qt::Key_Backspace;
+            } else if (c == '\x01') {
+                key = Qt::Key_A;
+                modifiers = Qt::ControlModifier;
+            }
             const QString typed = QString(QChar(c));
             for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                QCoreApplication::postEvent(widget,
-                                            new QKeyEvent(type, key, Qt::NoModifier, typed));
+                QCoreApplication::postEvent(widget, new QKeyEvent(type, key, modifiers, typed));
         }
     }
 

@@ -464,8 +464,14 @@ public:
         // take them: they wait in its queue together, as keys from a fast source do.
         TakeKeyboard(control);
         std::vector<INPUT> keys;
-        for (const wchar_t c : win32::Wide(text))
-            AddCharacter(keys, c, NoModifier);
+        for (const wchar_t c : win32::Wide(text)) {
+            if (c == L'\b')
+                AddKey(keys, VK_BACK, NoModifier);
+            else if (c == L'\x01')
+                AddKey(keys, 'A', Ctrl);
+            else
+                AddCharacter(keys, c, NoModifier);
+        }
         SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
     }
 
