@@ -107,16 +107,6 @@ private:
     std::string text_;
 };
 
-// "UTC+01:00": how far local time was ahead of UTC at `seconds`.
-std::string UtcOffset(std::time_t seconds) {
-    const int minutes = kxr::UtcOffsetMinutes(seconds);
-    std::string text = minutes < 0 ? "UTC-" : "UTC+";
-    AppendTwo(text, std::abs(minutes) / 60);
-    text.push_back(':');
-    AppendTwo(text, std::abs(minutes) % 60);
-    return text;
-}
-
 // "+00:00:12.345": hours (two digits or more), minutes, seconds and milliseconds.
 void AppendOffset(std::string& out, std::int64_t milliseconds) {
     milliseconds = std::max<std::int64_t>(milliseconds, 0);
@@ -202,7 +192,7 @@ void TrafficRecord::Write(const std::string& program,
     out.reserve(kPiece + 4096);
     const std::time_t saved = WallClock::to_time_t(savedAt);
     out += "# " + program + " traffic record, saved " + LocalSecond(saved) + " " +
-           UtcOffset(saved) + "; session started ";
+           UtcOffsetText(kxr::UtcOffsetMinutes(saved)) + "; session started ";
     const std::int64_t wallStartNs =
         duration_cast<nanoseconds>(wallStart_.time_since_epoch()).count();
     LocalClock clock;
@@ -241,6 +231,14 @@ void TrafficRecord::Write(const std::string& program,
     }
     if (!out.empty())
         write(out);
+}
+
+std::string TrafficRecord::UtcOffsetText(int minutes) {
+    std::string text = minutes < 0 ? "UTC-" : "UTC+";
+    AppendTwo(text, std::abs(minutes) / 60);
+    text.push_back(':');
+    AppendTwo(text, std::abs(minutes) % 60);
+    return text;
 }
 
 std::string TrafficRecord::SuggestedFileName(WallClock::time_point at) {

@@ -68,6 +68,9 @@ public:
 
     // A name for a saved record, of the local time `at`: kxr-traffic-2026-12-16-052529.txt.
     static std::string SuggestedFileName(WallClock::time_point at);
+    // How far local time is ahead of UTC, as the header writes it: "UTC+01:00", "UTC-03:30",
+    // and "UTC+00:00" where local time is UTC.
+    static std::string UtcOffsetText(int minutes);
 
 private:
     struct Head {

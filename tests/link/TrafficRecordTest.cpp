@@ -119,6 +119,18 @@ TEST(TrafficRecord, TheHeaderNamesTheProgramTheTimeOfSavingAndTheSessionStart) {
               "; session started " + LocalMillisecond(kWallStart + 250ms));
 }
 
+TEST(TrafficRecord, TheHeadersOffsetFromUtcIsSignedHoursAndMinutes) {
+    const struct {
+        int minutes;
+        const char* text;
+    } cases[] = {
+        {0, "UTC+00:00"},    {60, "UTC+01:00"},  {-60, "UTC-01:00"},  {345, "UTC+05:45"},
+        {-210, "UTC-03:30"}, {-30, "UTC-00:30"}, {840, "UTC+14:00"}, {-720, "UTC-12:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrafficRecord::UtcOffsetText(c.minutes), c.text) << c.minutes;
+}
+
 TEST(TrafficRecord, EmptyBlocksAreNoTraffic) {
     TrafficRecord record(TrafficRecord::DefaultBudget, kStart, kWallStart);
     record.Add(Direction::Received, 3, "", kStart);
