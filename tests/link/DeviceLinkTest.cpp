@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace kxr;
@@ -302,6 +303,35 @@ TEST_F(DeviceLinkTest, ALostLineMakesTheLinkLostAndWithoutRecoveryNothingIsProbe
     EXPECT_EQ(ports.Opened().size(), opened);
     EXPECT_EQ(link.Current(), DeviceLink::State::Lost);
     EXPECT_EQ(screen.statuses.back(), "KXR lost on COM3");
+}
+
+TEST_F(DeviceLinkTest, APortThatGoesAwayWhileItIsProbedDoesNotMakeTheLinkLost) {
+    Pty& vanishing = ports.AddLine(1);
+    ports.AddPort(3, "[Ready]");
+    // The link's own handler of a lost line, counted: the loss must reach it during the search.
+    int losses = 0;
+    const auto linksHandler = comPort.OnLineLost;
+    comPort.OnLineLost = [&](TObject* sender) {
+        ++losses;
+        linksHandler(sender);
+    };
+    // COM1 goes away once it is asked [Status?], within the probe's reply wait.
+    std::jthread hangUp([&vanishing] {
+        std::string asked;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (asked.find("[Status?]") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            vanishing.WaitRead(asked, std::chrono::milliseconds(50));
+        vanishing.CloseMaster();
+        vanishing.CloseSlave();
+    });
+    EXPECT_EQ(Search(), 3);
+    hangUp.join();
+    EXPECT_EQ(losses, 1) << "COM1's hang-up never reached the component while it was probed";
+    EXPECT_EQ(link.Current(), DeviceLink::State::Connected);
+    EXPECT_EQ(link.Port(), 3);
+    EXPECT_EQ(screen.statuses,
+              (std::vector<std::string>{"Testing COM1...", "Testing COM3...", "KXR found on COM3"}));
 }
 
 TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOnAfterTheDevice) {
