@@ -11,6 +11,7 @@
 #include <kxr/PortProblem.h>
 
 #include <filesystem>
+#include <utility>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,24 @@ TEST(PortHolder, AnotherProgramIsNamedWithItsPid) {
     Pty line;
     DeviceHolder other(line.SlavePath());
     EXPECT_EQ(HolderOf(line.SlavePath()), (PortHolder{other.Pid(), "sleep"}));
+}
+
+// The program at a pseudo-terminal's other end, which holds its master side and keeps the slave
+// open too (so that the line stays up between users, as the keyboard emulator does), does not
+// hold the line; a program that holds another terminal's master side and this slave does. Each
+// of two terminals takes each part, so the rule is tried whatever numbers the system gave them.
+TEST(PortHolder, TheProgramAtAPseudoTerminalsOtherEndIsNoHolder) {
+    Pty first;
+    Pty second;
+    for (const auto& [line, other] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+        SCOPED_TRACE(line->SlavePath() + " beside " + other->SlavePath());
+        {
+            DeviceHolder otherEnd(line->SlavePath(), "sleep", line->MasterFd());
+            EXPECT_EQ(HolderOf(line->SlavePath()), std::nullopt);
+        }
+        DeviceHolder stranger(line->SlavePath(), "sleep", other->MasterFd());
+        EXPECT_EQ(HolderOf(line->SlavePath()), (PortHolder{stranger.Pid(), "sleep"}));
+    }
 }
 
 TEST(PortHolder, AProgramWhoseNameTheSystemCutShortIsNamedWhole) {

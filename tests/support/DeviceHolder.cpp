@@ -11,10 +11,12 @@
 #include <thread>
 #include <unistd.h>
 
-DeviceHolder::DeviceHolder(const std::string& device, const std::string& program) {
+DeviceHolder::DeviceHolder(const std::string& device, const std::string& program, int alsoHeld) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, device.c_str(), O_RDWR | O_NOCTTY, 0);
+    if (alsoHeld >= 0)
+        posix_spawn_file_actions_adddup2(&actions, alsoHeld, 1);
     std::string name = program;
     char forever[] = "600";
     char* argv[] = {name.data(), forever, nullptr};
