@@ -80,14 +80,14 @@ TEST_F(RichEditTest, WrappedRowsAreLinesOfTheirOwn) {
     }
     EXPECT_EQ(joined, word + " " + word + " " + word + " " + word);
 
-    // Deleting row 0 takes that row only; the paragraph keeps its other rows.
+    // Deleting the first row takes that row only; the paragraph keeps its other rows.
     const std::string second = view->Lines()[1];
-    view->Lines().Delete(0);
+    view->Lines().DeleteFirst(1);
     EXPECT_EQ(view->Lines().Count(), rows - 1);
     EXPECT_EQ(view->Lines()[0], second);
 }
 
-TEST_F(RichEditTest, DeleteFirstEqualsDeletingTheTopRowOneByOne) {
+TEST_F(RichEditTest, DeletingTheFirstRowsAtOnceEqualsDeletingThemOneByOne) {
     std::string text;
     for (int i = 0; i < 6; ++i)
         text += std::string(40 + 17 * i, static_cast<char>('a' + i)) + " word " +
@@ -102,7 +102,7 @@ TEST_F(RichEditTest, DeleteFirstEqualsDeletingTheTopRowOneByOne) {
         Put(twin, text);
         view->Lines().DeleteFirst(k);
         for (int i = 0; i < k; ++i)
-            twin.Lines().Delete(0);
+            twin.Lines().DeleteFirst(1);
         EXPECT_EQ(ui.ShownText(*view), ui.ShownText(twin)) << k;
         ASSERT_EQ(view->Lines().Count(), twin.Lines().Count()) << k;
         for (int i = 0; i < view->Lines().Count(); ++i)
@@ -110,12 +110,16 @@ TEST_F(RichEditTest, DeleteFirstEqualsDeletingTheTopRowOneByOne) {
     }
 }
 
-TEST_F(RichEditTest, DeleteTakesTheLineBreakWithTheLine) {
-    Put("one\r\ntwo\r\nthree");
-    view->Lines().Delete(0);
-    EXPECT_EQ(ui.ShownText(*view), u"two\nthree");
-    view->Lines().Delete(1);
-    EXPECT_EQ(ui.ShownText(*view), u"two\n");
+TEST_F(RichEditTest, DeletingTheFirstLinesTakesTheirLineBreaksWithThem) {
+    Put("one\r\ntwo\r\nthree\r\nfour");
+    view->Lines().DeleteFirst(1);
+    EXPECT_EQ(ui.ShownText(*view), u"two\nthree\nfour");
+    view->Lines().DeleteFirst(2);
+    EXPECT_EQ(ui.ShownText(*view), u"four");
+    // More lines than there are: all of them.
+    view->Lines().DeleteFirst(5);
+    EXPECT_EQ(ui.ShownText(*view), u"");
+    EXPECT_EQ(view->Lines().Count(), 0);
 }
 
 // Holding the drawing (which the system may do by taking the window's visibility away) leaves

@@ -16,10 +16,9 @@ public:
 
     // Displayed lines, an empty last line (the one after a final line break) not counted.
     int Count() const;
-    // Removes line `index` with the line break or wrap point behind it (to the start of the
-    // next displayed line); other rows of the same paragraph stay. Not undoable.
-    void Delete(int index);
-    // The same as Delete(0) `count` times, in one edit.
+    // Removes the first `count` lines, each with the line break or wrap point behind it (to the
+    // start of the next displayed line), in one edit; the other rows of a paragraph whose first
+    // rows go stay as they were. Not undoable.
     void DeleteFirst(int count);
     // The text of displayed line `index` without its line break, as bytes of the ANSI code page.
     std::string operator[](int index) const;

@@ -90,18 +90,6 @@ int TRichEditLines::Count() const {
     return rows.back().length == 0 && !rows.back().brk ? count - 1 : count;
 }
 
-void TRichEditLines::Delete(int index) {
-    qt::RichView& view = ViewOf(view_);
-    const auto& rows = view.Rows();
-    if (index < 0 || index >= static_cast<int>(rows.size()))
-        return;
-    const auto& row = rows[static_cast<std::size_t>(index)];
-    const int end = index + 1 < static_cast<int>(rows.size())
-                        ? rows[static_cast<std::size_t>(index) + 1].start
-                        : row.start + row.length;
-    view.Replace(row.start, end, QString(), QColor());
-}
-
 void TRichEditLines::DeleteFirst(int count) {
     // Rows are filled from the start of their paragraph, so removing whole top rows leaves the
     // other rows as they were, and one edit breaks a long paragraph once instead of once per

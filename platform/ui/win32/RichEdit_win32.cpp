@@ -259,25 +259,6 @@ int TRichEditLines::Count() const {
     return count;
 }
 
-namespace {
-
-void RemoveRange(HWND window, int from, int to) {
-    Select(window, from, to);
-    ReplaceSelection(window, L"");
-}
-
-} // namespace
-
-void TRichEditLines::Delete(int index) {
-    HWND window = ViewOf(view_);
-    if (index < 0 || index >= LineCount(window))
-        return;
-    const int start = LineIndex(window, index);
-    const int end = index + 1 < LineCount(window) ? LineIndex(window, index + 1)
-                                                  : start + LineLength(window, start);
-    RemoveRange(window, start, end);
-}
-
 void TRichEditLines::DeleteFirst(int count) {
     // Rows are filled from the start of their paragraph, so removing whole top rows leaves the
     // other rows as they were, and one edit lays a long paragraph out once instead of once per
@@ -293,7 +274,8 @@ void TRichEditLines::DeleteFirst(int count) {
         const int last = LineIndex(window, lines - 1);
         end = last + LineLength(window, last);
     }
-    RemoveRange(window, 0, end);
+    Select(window, 0, end);
+    ReplaceSelection(window, L"");
 }
 
 std::string TRichEditLines::operator[](int index) const {
