@@ -166,15 +166,6 @@ bool TAfComPort::Active() const {
     return impl_->link == Impl::Link::Open && !impl_->device.Gone();
 }
 
-// The line settings raise both lines for as long as the port is open.
-bool TAfComPort::DTR() const {
-    return Active();
-}
-
-bool TAfComPort::RTS() const {
-    return Active();
-}
-
 void TAfComPort::PurgeRx() {
     if (Active())
         impl_->device.PurgeRx();

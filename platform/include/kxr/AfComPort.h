@@ -72,10 +72,6 @@ public:
     // even the news of a line lost before it. Closed port: nothing. Never raises.
     void Close();
     bool Active() const;
-    // The modem lines the component raises while the port is open (the line settings ask for
-    // DTR and RTS); false while it is closed.
-    bool DTR() const;
-    bool RTS() const;
 
     // Drops every byte waiting to be read. Does not withdraw an event already on its way.
     void PurgeRx();

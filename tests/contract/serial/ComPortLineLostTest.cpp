@@ -86,8 +86,6 @@ TEST_F(ComPortLineLost, ALostLineIsToldOnceAndThePortLetGo) {
         ASSERT_TRUE(ui.PumpUntil([&] { return lostCalls > 0; }, 5000)) << "never told";
         EXPECT_FALSE(activeInHandler);
         EXPECT_FALSE(port.Active());
-        EXPECT_FALSE(port.DTR());
-        EXPECT_FALSE(port.RTS());
         EXPECT_EQ(port.OutFree(), 0);
         try {
             port.WriteString("[Status?]");
@@ -109,7 +107,6 @@ TEST_F(ComPortLineLost, ALostLineIsToldOnceAndThePortLetGo) {
         line.Plug();
         port.Open();
         ASSERT_TRUE(port.Active());
-        EXPECT_TRUE(port.DTR());
         port.WriteString("[Status?]");
         EXPECT_EQ(line.Read(9, 5000), "[Status?]");
     }

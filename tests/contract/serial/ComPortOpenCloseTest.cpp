@@ -36,8 +36,6 @@ TEST_F(ComPortOpenClose, AClosedPortRefusesWritesAndReadsNothing) {
             port.Close();
         }
         EXPECT_FALSE(port.Active());
-        EXPECT_FALSE(port.DTR());
-        EXPECT_FALSE(port.RTS());
         EXPECT_EQ(port.OutFree(), 0);
         EXPECT_EQ(port.ReadString(), "");
         try {
@@ -83,8 +81,6 @@ TEST_F(ComPortOpenClose, AnOpenThatFailsSaysWhyAndLeavesThePortClosed) {
             std::printf("[ message  ] %s\n", e.Message().c_str());
         }
         EXPECT_FALSE(port.Active());
-        EXPECT_FALSE(port.DTR());
-        EXPECT_FALSE(port.RTS());
         EXPECT_EQ(port.OutFree(), 0);
         LineSetup::MapPorts();
     }
@@ -97,14 +93,9 @@ TEST_F(ComPortOpenClose, OpenSetsTheLineUp) {
     // The peer's pseudo-terminal starts cooked, at 38400 with XON/XOFF and echo: every value
     // below is the port's doing.
     line.Plug();
-    EXPECT_FALSE(port.DTR());
-    EXPECT_FALSE(port.RTS());
+    EXPECT_FALSE(port.Active());
     OpenOn(line);
     EXPECT_EQ(port.OutFree(), TAfComPort::OutBufSize);
-    // A pseudo-terminal has no modem lines that the peer could read back: what the port raised
-    // is what it reports, DTR and RTS for as long as it is open.
-    EXPECT_TRUE(port.DTR());
-    EXPECT_TRUE(port.RTS());
     std::map<std::string, std::string> settings = line.Settings();
     const std::pair<const char*, const char*> expected[] = {
         {"ispeed", "115200"}, {"ospeed", "115200"}, {"csize", "8"},  {"parenb", "0"},
@@ -124,14 +115,10 @@ TEST_F(ComPortOpenClose, APortOpensAgainAfterClose) {
         SCOPED_TRACE(freshLine ? "fresh line" : "same line");
         port.Close();
         EXPECT_FALSE(port.Active());
-        EXPECT_FALSE(port.DTR());
-        EXPECT_FALSE(port.RTS());
         if (freshLine)
             line.Plug();
         port.Open();
         ASSERT_TRUE(port.Active());
-        EXPECT_TRUE(port.DTR());
-        EXPECT_TRUE(port.RTS());
         ExpectExchange(line);
     }
 }
