@@ -55,6 +55,9 @@ void GetCommPortList(TStringList& list) {
     if (version.dwMajorVersion > 4 || version.dwMinorVersion == 0)
         ListPortsFromDeviceMap(registry, list);
     else
+        // Windows 98 and Me. No system the console runs on today comes here; the walk is kept
+        // because the program's description gives it for them, and its tests drive it over
+        // registries of their own.
         ListPortsFromEnumTree(registry, list, kEnumRoot);
 }
 
