@@ -60,6 +60,32 @@ TEST_F(KeyRoute, WithoutPreviewOnlyTheBoxSeesTheKeys) {
     EXPECT_EQ(edit->Text(), "ax");
 }
 
+// Ctrl+A selects the box's whole text, and its character types nothing; Alt with a character key
+// types nothing (it is a menu key) and no handler sees it.
+TEST_F(KeyRoute, CtrlASelectsTheWholeTextAndAltWithAKeyTypesNothing) {
+    form.SetKeyPreview(false);
+    const struct {
+        const char* key;
+        unsigned modifiers;
+        const char* left; // after the key and then "z"
+        const char* saw;  // by the box's handler
+    } cases[] = {
+        {"a", Ctrl, "z", "\x01z"},
+        {"q", Alt, "abcz", "z"},
+        {"a", Alt, "abcz", "z"},
+        {"q", NoModifier, "abcqz", "qz"},
+    };
+    for (const auto& c : cases) {
+        edit->SetText("");
+        ui.Type(*edit, "abc");
+        editSaw.clear();
+        ui.Type(*edit, c.key, c.modifiers);
+        ui.Type(*edit, "z");
+        EXPECT_EQ(edit->Text(), c.left) << c.key << " with " << c.modifiers;
+        EXPECT_EQ(editSaw, c.saw) << c.key << " with " << c.modifiers;
+    }
+}
+
 // Keys typed in one burst, faster than the box takes them (typed ahead while the program waits
 // for a reply, or by a scanner): a key that types no text acts only once the characters typed
 // before it are in the box, and a handler that reads the box at such a key reads them too.

@@ -1,5 +1,6 @@
 #include "KeyChar_qt.h"
 #include "NativeControl_qt.h"
+#include "TypedKeys.h"
 
 #include <kxr/Edit.h>
 #include <kxr/ErrorBox.h>
@@ -13,17 +14,14 @@ namespace kxr {
 
 namespace {
 
-// Whether a character goes into the box as text (not a control character).
-bool Printable(char key) {
-    return static_cast<unsigned char>(key) >= 0x20 && key != 0x7F;
-}
+using detail::BoxKey;
+using detail::BoxKeyOf;
 
-// A one-line box. Characters typed faster than the box takes them (a burst from a scanner or a
-// program that types) go in as one insertion once the keys that wait are handled: the line edit
-// lays its whole line out again for every insertion, so a burst of n characters put in one by
-// one costs n times the line, the square of its length. Every key still passes the key preview
-// and the box's own handler, in order; anything else that reaches the box (another key, a
-// click, a paint, the focus leaving) and the text the program reads see what was typed first.
+// A one-line box. What a key does, and the run of characters typed faster than the box takes
+// them, are the rules of TypedKeys.h: the run goes in once the keys that wait are handled, or
+// before anything else reaches the box (another key, a click, a paint, the focus leaving, the
+// program reading its text). Every key still passes the key preview and the box's own handler,
+// in order.
 class QtEdit : public QLineEdit {
 public:
     QtEdit(QWidget* parent, TEdit& owner) : QLineEdit(parent), owner_(owner) {
@@ -34,11 +32,8 @@ public:
     // What was typed and waits, into the box in one insertion (replacing the selection, as
     // typing does).
     void Flush() {
-        if (pending_.isEmpty())
-            return;
-        const QString text = std::move(pending_);
-        pending_.clear();
-        insert(text);
+        if (!typed_.Empty())
+            insert(QString::fromStdU16String(typed_.Take()));
     }
 
 protected:
@@ -59,12 +54,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         const int c = qt::KeyPressChar(*event);
         const Qt::KeyboardModifiers mods = event->modifiers();
-        if (c < 0 && (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
-            !event->text().isEmpty()) {
-            // Alt with a character key types nothing into a box.
-            event->accept();
-            return;
-        }
         char key = c < 0 ? 0 : char(c);
         if (c >= 0 && owner_.OnKeyPress) {
             Guarded([&] { owner_.OnKeyPress(&owner_, key); });
@@ -73,10 +62,21 @@ protected:
                 return;
             }
         }
-        const bool typesText = c >= 0 && Printable(key) &&
-                               !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (typesText) {
-            pending_ += key == char(c) ? event->text() : qt::FromAnsi(std::string(1, key));
+        // The character typed: the handler's, or the key's own when the handlers got none.
+        const QString text = c < 0 || key == char(c) ? event->text()
+                                                     : qt::FromAnsi(std::string(1, key));
+        const char32_t typed = c >= 0 ? static_cast<unsigned char>(key)
+                               : text.size() == 1 ? text.at(0).unicode()
+                                                  : 0;
+        const BoxKey does = BoxKeyOf(typed, mods & (Qt::ControlModifier | Qt::MetaModifier),
+                                     mods & Qt::AltModifier, event->key() == Qt::Key_A);
+        if (does == BoxKey::Nothing) {
+            event->accept();
+            return;
+        }
+        if (does == BoxKey::Text) {
+            for (const QChar unit : text)
+                typed_.Add(unit.unicode());
             if (!flushQueued_) {
                 flushQueued_ = true;
                 QMetaObject::invokeMethod(
@@ -91,6 +91,11 @@ protected:
             return;
         }
         Flush();
+        if (does == BoxKey::SelectAll) {
+            selectAll();
+            event->accept();
+            return;
+        }
         if (c < 0 || key == char(c)) {
             QLineEdit::keyPressEvent(event);
             return;
@@ -104,7 +109,7 @@ protected:
 
 private:
     TEdit& owner_;
-    QString pending_;
+    detail::TypedRun typed_;
     bool flushQueued_ = false;
 };
 

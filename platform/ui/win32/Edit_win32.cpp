@@ -1,4 +1,5 @@
 #include "NativeControl_win32.h"
+#include "TypedKeys.h"
 
 #include <kxr/Edit.h>
 #include <kxr/ErrorBox.h>
@@ -8,10 +9,8 @@ namespace kxr {
 
 namespace {
 
-// Whether a typed character goes into the box as text (not a control character).
-bool Printable(WPARAM character) {
-    return character >= 0x20 && character != 0x7F;
-}
+using detail::BoxKey;
+using detail::BoxKeyOf;
 
 bool IsShift(WPARAM key) {
     return key == VK_SHIFT || key == VK_LSHIFT || key == VK_RSHIFT;
@@ -19,12 +18,12 @@ bool IsShift(WPARAM key) {
 
 // An edit control with a sunken border, scrolling sideways as the text grows.
 //
-// Characters typed faster than the control takes them (a burst from a scanner or a program that
-// types, a paste typed key by key) go in as one insertion: the system's one-line edit control
-// lays its whole line out again for every insertion (Wine's measures every character of it), so
-// a burst of n characters put in one by one costs n times the line, the square of its length.
-// Every key still passes the key preview and the box's own handler, in order; the text the
-// handlers read (Text) is the box's with what waits.
+// What a key does, and the run of characters typed faster than the box takes them, are the
+// rules of TypedKeys.h (Wine's edit control measures every character of its line at every
+// insertion). The run gathers the box's own keys that already wait in the queue, and goes in
+// before the key that ends it. Every key still passes the key preview and the box's own
+// handler, in order; the text the handlers read (Text) is the box's with what waits. Alt with
+// a key never comes here as a character: the system makes it a menu key.
 struct EditNative : detail::NativeControl {
     EditNative(TEdit& edit, HWND parent) : NativeControl(edit), edit(edit) {
         Attach(CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
@@ -43,11 +42,12 @@ struct EditNative : detail::NativeControl {
         return key != 0;
     }
 
+    static bool Held(int key) { return GetKeyState(key) < 0; }
+
     std::optional<LRESULT> Message(UINT message, WPARAM wParam, LPARAM) override {
-        // Ctrl+A selects the whole text, as in every one-line box of today's Windows (the
-        // control of common controls 5 does not); its character then types nothing.
-        if (message == WM_KEYDOWN && wParam == 'A' && GetKeyState(VK_CONTROL) < 0 &&
-            GetKeyState(VK_MENU) >= 0) {
+        // The control of common controls 5 does not select all with Ctrl+A: the rule does.
+        if (message == WM_KEYDOWN &&
+            BoxKeyOf(0, Held(VK_CONTROL), Held(VK_MENU), wParam == 'A') == BoxKey::SelectAll) {
             Flush();
             SendMessageW(window, EM_SETSEL, 0, -1);
             return 0;
@@ -56,13 +56,17 @@ struct EditNative : detail::NativeControl {
     }
 
     LRESULT Typed(WPARAM character, LPARAM lParam) override {
-        if (character == 0x01) // Ctrl+A's character
+        switch (BoxKeyOf(static_cast<char32_t>(character), Held(VK_CONTROL), Held(VK_MENU), false)) {
+        case BoxKey::Nothing:
+        case BoxKey::SelectAll:
             return 0;
-        if (!Printable(character)) {
+        case BoxKey::Control:
             Flush();
             return Default(WM_CHAR, character, lParam);
+        case BoxKey::Text:
+            break;
         }
-        pending.push_back(static_cast<wchar_t>(character));
+        typed.Add(static_cast<char16_t>(character));
         TakeTypedAhead();
         Flush();
         return 0;
@@ -105,17 +109,18 @@ struct EditNative : detail::NativeControl {
             }
             // The character the key types, as the key's translation would make it, without
             // the translation's own message (flag 4: the keyboard's dead-key state stays).
-            wchar_t typed[4] = {};
+            wchar_t chars[4] = {};
             const int count =
                 ToUnicode(static_cast<UINT>(message.wParam),
-                          (static_cast<UINT>(message.lParam) >> 16) & 0xFF, keys, typed, 4, 4);
-            if (count != 1 || !Printable(typed[0]))
+                          (static_cast<UINT>(message.lParam) >> 16) & 0xFF, keys, chars, 4, 4);
+            if (count != 1 || BoxKeyOf(chars[0], false, false, false) != BoxKey::Text)
                 return false;
-            Take(typed[0], message.lParam);
+            Take(chars[0], message.lParam);
             return true;
         }
         case WM_CHAR:
-            if (!Printable(message.wParam))
+            if (BoxKeyOf(static_cast<char32_t>(message.wParam), false, false, false) !=
+                BoxKey::Text)
                 return false;
             Take(message.wParam, message.lParam);
             return true;
@@ -124,13 +129,13 @@ struct EditNative : detail::NativeControl {
         }
     }
 
-    // A character of the burst, through the handlers, into the pending run.
-    void Take(WPARAM typed, LPARAM lParam) {
-        const std::optional<WPARAM> character = TakeKey(typed);
+    // A character of the burst, through the handlers, into the run.
+    void Take(WPARAM key, LPARAM lParam) {
+        const std::optional<WPARAM> character = TakeKey(key);
         if (!character)
             return;
-        if (Printable(*character)) {
-            pending.push_back(static_cast<wchar_t>(*character));
+        if (BoxKeyOf(static_cast<char32_t>(*character), false, false, false) == BoxKey::Text) {
+            typed.Add(static_cast<char16_t>(*character));
             return;
         }
         Flush();
@@ -139,17 +144,17 @@ struct EditNative : detail::NativeControl {
 
     // What was typed and waits, into the control in one insertion.
     void Flush() {
-        if (pending.empty() || !window)
+        if (typed.Empty() || !window)
             return;
-        const std::wstring text = std::move(pending);
-        pending.clear();
+        const std::u16string run = typed.Take();
+        const std::wstring text(run.begin(), run.end());
         SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     }
 
     bool TakesParentColour() const override { return false; }
 
     TEdit& edit;
-    std::wstring pending;
+    detail::TypedRun typed;
 };
 
 } // namespace
