@@ -7,6 +7,7 @@
 #include <kxr/SpeedButton.h>
 #include <kxr/Timer.h>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -165,6 +166,31 @@ TEST_F(SpeedButtonGroup, OneButtonStaysDownAndRightClicksDoNothing) {
     EXPECT_TRUE(ui.ShownDown(*a));
     a->SetDown(false);
     EXPECT_TRUE(a->Down()) << "the group never has all buttons up";
+}
+
+// A click is a left press on the button and its release on it; a quick second click is a click.
+TEST_F(SpeedButtonGroup, AClickIsALeftPressAndReleaseOnTheButton) {
+    int clicks = 0;
+    b2->OnClick = [&](TObject*) { ++clicks; };
+    const Point inside{5, 5};
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int clicks;
+    } cases[] = {
+        {"left click", [&] { ui.Click(*b2, inside); }, 1},
+        {"middle click", [&] { ui.Click(*b2, inside, Button::Middle); }, 0},
+        {"released elsewhere", [&] { ui.Drag(*b2, inside, {-40, 200}); }, 0},
+        {"double click", [&] { ui.DoubleClick(*b2, inside); }, 2},
+    };
+    for (const auto& c : cases) {
+        clicks = 0;
+        a->SetDown(true);
+        c.act();
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+        EXPECT_EQ(b2->Down(), c.clicks > 0) << c.what;
+        EXPECT_EQ(ui.ShownDown(*b2), c.clicks > 0) << c.what;
+    }
 }
 
 TEST_F(SpeedButtonGroup, AllowAllUpLetsAClickReleaseTheButtonThatIsDown) {

@@ -65,6 +65,8 @@ TEST_F(LabelTest, ClickIsALeftPressAndReleaseOnTheLabel) {
              ui.Drag(*label, inside, {-20, 200});
          },
          0},
+        // The second press of a double click is no press of its own: its release is no click.
+        {"double click", [&] { ui.DoubleClick(*label, inside); }, 1},
     };
     for (const Case& c : cases) {
         clicks = 0;

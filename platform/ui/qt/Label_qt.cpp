@@ -1,3 +1,4 @@
+#include "ClickRule.h"
 #include "NativeControl_qt.h"
 
 #include <kxr/ControlMarkers.h>
@@ -21,19 +22,19 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        pressed_ = event->button() == Qt::LeftButton;
+        if (event->button() == Qt::LeftButton)
+            click_.Pressed();
         QLabel::mousePressEvent(event);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        // The second press of a double click is no press of its own: its release is no click.
-        // (QWidget's own handler would take it for a press.)
-        pressed_ = false;
+        // Not QWidget's own handler, which would take it for a first press.
+        if (event->button() == Qt::LeftButton)
+            click_.PressedAgain();
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                           rect().contains(event->position().toPoint());
-        pressed_ = false;
+        const bool click = event->button() == Qt::LeftButton &&
+                           click_.Released(rect().contains(event->position().toPoint()));
         QLabel::mouseReleaseEvent(event);
         if (click)
             owner_.Click();
@@ -41,7 +42,7 @@ protected:
 
 private:
     TLabel& owner_;
-    bool pressed_ = false;
+    detail::ClickRule click_{detail::ClickRule::SecondPress::Ignored};
 };
 
 QLabel& LabelOf(const TLabel& label) {

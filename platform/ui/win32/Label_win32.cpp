@@ -1,3 +1,4 @@
+#include "ClickRule.h"
 #include "NativeControl_win32.h"
 #include "SystemError_win32.h"
 
@@ -11,8 +12,8 @@ namespace kxr {
 namespace {
 
 // A static control: one line, no "&" prefixes, and mouse messages of its own (SS_NOTIFY; without
-// it the parent would get them). A click is a left press and a release on the label; the
-// control's own notification comes on the press, so the label tells clicks itself.
+// it the parent would get them). What a click is, is ClickRule's; the control's own notification
+// comes on the press, so the label tells clicks itself.
 struct LabelNative : detail::NativeControl {
     LabelNative(TLabel& label, HWND parent) : NativeControl(label), label(label) {
         Attach(CreateWindowExW(0, L"STATIC", L"",
@@ -52,20 +53,18 @@ struct LabelNative : detail::NativeControl {
     std::optional<LRESULT> Message(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
         case WM_LBUTTONDOWN:
-            pressed_ = true;
+            click_.Pressed();
             // The release comes here wherever it happens, so that a release elsewhere is seen.
             SetCapture(window);
             break;
         case WM_LBUTTONDBLCLK:
-            // The second press of a double click is no press of its own: its release is no click.
-            pressed_ = false;
+            click_.PressedAgain();
             break;
         case WM_LBUTTONUP: {
             RECT area{};
             GetClientRect(window, &area);
             const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            const bool click = pressed_ && PtInRect(&area, at);
-            pressed_ = false;
+            const bool click = click_.Released(PtInRect(&area, at) != FALSE);
             if (GetCapture() == window)
                 ReleaseCapture();
             const LRESULT result = Default(message, wParam, lParam);
@@ -74,7 +73,7 @@ struct LabelNative : detail::NativeControl {
             return result;
         }
         case WM_CAPTURECHANGED:
-            pressed_ = false;
+            click_.Ended();
             break;
         default:
             break;
@@ -88,7 +87,7 @@ struct LabelNative : detail::NativeControl {
     bool autoSize = true;
 
 private:
-    bool pressed_ = false;
+    detail::ClickRule click_{detail::ClickRule::SecondPress::Ignored};
 };
 
 LabelNative& NativeOf(const TLabel& label) {

@@ -1,3 +1,4 @@
+#include "ClickRule.h"
 #include "NativeControl_win32.h"
 
 #include <kxr/SpeedButton.h>
@@ -12,7 +13,8 @@ namespace {
 // A check box drawn as a push button (BS_PUSHLIKE): the system draws it sunk while it is
 // checked, which is how the component's Down shows. It is not an automatic one, so only the
 // component changes its state. The left button is handled here instead of by the control, which
-// would take the focus on every press; right and middle presses do nothing, as on the control.
+// would take the focus on every press, by ClickRule; right and middle presses do nothing, as on
+// the control.
 struct SpeedButtonNative : detail::NativeControl {
     SpeedButtonNative(TSpeedButton& button, HWND parent) : NativeControl(button), button(button) {
         Attach(CreateWindowExW(0, L"BUTTON", L"",
@@ -24,18 +26,20 @@ struct SpeedButtonNative : detail::NativeControl {
     std::optional<LRESULT> Message(UINT message, WPARAM, LPARAM lParam) override {
         switch (message) {
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: // a quick second click is a click too
-            pressed_ = true;
+        case WM_LBUTTONDBLCLK:
+            if (message == WM_LBUTTONDOWN)
+                click_.Pressed();
+            else
+                click_.PressedAgain();
             SetCapture(window);
-            SendMessageW(window, BM_SETSTATE, TRUE, 0);
+            SendMessageW(window, BM_SETSTATE, click_.Pressing(), 0);
             return 0;
         case WM_MOUSEMOVE:
-            if (pressed_)
+            if (click_.Pressing())
                 SendMessageW(window, BM_SETSTATE, Inside(lParam), 0);
             return 0;
         case WM_LBUTTONUP: {
-            const bool click = pressed_ && Inside(lParam);
-            pressed_ = false;
+            const bool click = click_.Released(Inside(lParam));
             if (GetCapture() == window)
                 ReleaseCapture();
             SendMessageW(window, BM_SETSTATE, FALSE, 0);
@@ -44,8 +48,8 @@ struct SpeedButtonNative : detail::NativeControl {
             return 0;
         }
         case WM_CAPTURECHANGED:
-            if (pressed_) {
-                pressed_ = false;
+            if (click_.Pressing()) {
+                click_.Ended();
                 SendMessageW(window, BM_SETSTATE, FALSE, 0);
             }
             return 0;
@@ -63,7 +67,7 @@ private:
         return PtInRect(&area, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE;
     }
 
-    bool pressed_ = false;
+    detail::ClickRule click_{detail::ClickRule::SecondPress::Clicks};
 };
 
 } // namespace
