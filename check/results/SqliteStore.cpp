@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -151,6 +152,17 @@ private:
             fs::create_directories(path.parent_path(), ec);
         if (!write && !fs::exists(path, ec))
             throw ResultsError(ResultsError::Kind::Refused, Describe() + " does not exist");
+        // SQLite takes a file shorter than its header for a new database and writes over it:
+        // a file with anything in it is a database only when it begins as one.
+        if (const auto size = fs::file_size(path, ec); !ec && size > 0) {
+            static constexpr char magic[] = "SQLite format 3";
+            char head[sizeof magic] = {};
+            std::ifstream file(path, std::ios::binary);
+            if (file && !file.read(head, sizeof head))
+                throw Error(ResultsError::Kind::Refused, "is not a SQLite database");
+            if (file && std::memcmp(head, magic, sizeof magic) != 0)
+                throw Error(ResultsError::Kind::Refused, "is not a SQLite database");
+        }
         // No URI names: a path is a path.
         const int flags = SQLITE_OPEN_READWRITE | (write ? SQLITE_OPEN_CREATE : 0) |
                           SQLITE_OPEN_NOMUTEX;

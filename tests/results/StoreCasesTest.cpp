@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -106,6 +108,28 @@ TEST_P(StoreCases, TablesThatAreNotOursAreLeftAlone) {
     } catch (const ResultsError& e) {
         EXPECT_EQ(e.WhatKind(), ResultsError::Kind::Refused);
         EXPECT_NE(std::string(e.what()).find("did not make"), std::string::npos) << e.what();
+    }
+}
+
+// A file that is no database is refused and left as it was, however short: SQLite itself takes
+// a file shorter than its header for a new database.
+TEST(SqliteStore, AFileThatIsNoDatabaseIsRefusedAndLeftAsItWas) {
+    TempFolder folder("kxr-not-a-database");
+    const std::string path = folder.Path() + "/notes.txt";
+    for (const std::string& text : {std::string("x"), std::string(99, 'y'), std::string(4096, 'z'),
+                                   std::string("SQLite format 2\0", 16)}) {
+        std::ofstream(path, std::ios::binary) << text;
+        auto store = ResultsStore::Open(ResultsTarget::Parse(path));
+        try {
+            store->Prepare();
+            ADD_FAILURE() << "a file of " << text.size() << " bytes was taken";
+        } catch (const ResultsError& e) {
+            EXPECT_EQ(e.WhatKind(), ResultsError::Kind::Refused);
+            EXPECT_NE(std::string(e.what()).find("is not a SQLite database"), std::string::npos)
+                << e.what();
+        }
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
     }
 }
 
