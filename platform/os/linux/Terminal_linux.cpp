@@ -1,9 +1,14 @@
 // The terminal through termios: canonical mode (which waits for Enter), echo and the signal
 // keys are off while one key is read, and put back at once.
+#include "InterruptSignal_linux.h"
+
 #include <kxr/Terminal.h>
 
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,11 +42,63 @@ std::optional<char> ReadTerminalKey() {
     return key;
 }
 
+std::optional<std::string> ReadInputLine() {
+    std::string line;
+    for (;;) {
+        // Standard input and the request to end, whichever comes first (the request's pipe is
+        // not there when nothing catches the request: the request then ends the program).
+        pollfd waited[2] = {{STDIN_FILENO, POLLIN, 0}, {InterruptSignal::Descriptor(), POLLIN, 0}};
+        if (InterruptSignal::Requested())
+            return std::nullopt;
+        const int ready = ::poll(waited, waited[1].fd >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || InterruptSignal::Requested())
+            return std::nullopt;
+        char byte = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) // the end of the input: a last line without its line end still counts
+            return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (byte == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return line;
+        }
+        line += byte;
+    }
+}
+
+bool StandardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool UseTerminalEscapes() {
+    return StandardOutputIsTerminal();
+}
+
+std::optional<int> TerminalColumns() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return std::nullopt;
+    return size.ws_col;
+}
+
 std::string HostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0)
         return {};
     return name;
+}
+
+std::string UserName() {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return {};
+    return found->pw_name;
 }
 
 } // namespace kxr

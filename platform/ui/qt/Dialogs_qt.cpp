@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cstdio>
+
 namespace kxr {
 
 void ShowMessage(const std::string& text) {
@@ -66,6 +68,13 @@ bool PromptForSaveFileName(std::string& fileName, const std::string& filter,
 }
 
 void ShowErrorBox(const std::string& message) {
+    // A program without windows (a command-line tool that watches for its keyboard) has no box
+    // to show: the message goes to its standard error, on one line.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QString shown = qt::Shown(ErrorBoxText(message), LineBreaks::Mark);
+        std::fprintf(stderr, "%s\n", shown.toUtf8().constData());
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, qt::FromAnsi(Application->Title()),
                     qt::Shown(ErrorBoxText(message), LineBreaks::Keep), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
