@@ -18,8 +18,9 @@ using namespace kxr;
 DeviceLink::DeviceLink(TAfComPort& comPort, DeviceExchange& exchange, LinkScreen& screen,
                        Recovery recovery)
     : comPort_(comPort), exchange_(exchange), screen_(screen),
-      search_(std::make_unique<DeviceSearch>(comPort, exchange, screen)) {
-    if (recovery == Recovery::Watch) {
+      search_(std::make_unique<DeviceSearch>(comPort, exchange, screen)),
+      watchWhenLost_(recovery == Recovery::Watch) {
+    if (recovery != Recovery::None) {
         watch_ = std::make_unique<LinkWatch>(comPort, *search_);
         notices_ = std::make_unique<TDeviceNotices>(nullptr);
         notices_->OnChange = [this](TObject*) { Look(); };
@@ -98,8 +99,10 @@ bool DeviceLink::EndProbe() {
 }
 
 void DeviceLink::Wait() {
-    if (!watch_ || state_ != State::Idle)
+    if (!watch_ || (state_ != State::Idle && state_ != State::Lost))
         return;
+    // A lost port has let its device go already.
+    comPort_.Close();
     state_ = State::Waiting;
     number_ = 0;
     // Listening first: a port that comes while the first look runs is told, and looked at.
@@ -115,7 +118,7 @@ void DeviceLink::LineLost() {
         return;
     state_ = State::Lost;
     screen_.ShowStatus(LinkStatus::Lost(number_));
-    if (watch_) {
+    if (watchWhenLost_) {
         StartWatching();
         watch_->Begin(number_);
     }

@@ -27,9 +27,10 @@ class LinkWatch;
 class DeviceLink {
 public:
     enum class State { Idle, Searching, Connected, Lost, Waiting };
-    // After a lost line: watch for the keyboard (the console, a station), or only say so (a
-    // single kxr-check run, which then ends).
-    enum class Recovery { Watch, None };
+    // After a lost line: watch for the keyboard (the console); only say so (a single kxr-check
+    // run, which then ends); or say so and wait only when Wait is called again (a station, whose
+    // next unit is another keyboard: nothing is probed until the station is ready for it).
+    enum class Recovery { Watch, None, WaitAgain };
     // How often the watch looks at the port list without being told of a change.
     static constexpr int SafetyLookMs = 5000;
 
@@ -47,12 +48,12 @@ public:
     // The same search over COM `number` alone.
     int SearchOn(int number);
 
-    // With recovery, from idle: waits for a keyboard. Every port there is probed at once, then
-    // each port that comes; the first that answers makes the link connected, and the screen is
-    // told as after a search (the console revealed, "KXR found on COMn"). Returns after the
-    // first look; the rest comes from the message loop while Current() is Waiting. Errors of
-    // the port list pass out of the first look; later ones reach the error box once each (the
-    // watch goes on).
+    // With recovery, from idle or lost: waits for a keyboard. Every port there is probed at
+    // once, then each port that comes; the first that answers makes the link connected, and the
+    // screen is told as after a search (the console revealed, "KXR found on COMn"). Returns
+    // after the first look; the rest comes from the message loop while Current() is Waiting.
+    // Errors of the port list pass out of the first look; later ones reach the error box once
+    // each (the watch goes on).
     void Wait();
 
     // The link's part in a search that asks several ports at once (DeviceBench), each port on
@@ -89,6 +90,7 @@ private:
     LinkScreen& screen_;
     std::unique_ptr<DeviceSearch> search_;
     std::unique_ptr<LinkWatch> watch_;            // none without recovery
+    bool watchWhenLost_;                          // Recovery::Watch
     std::unique_ptr<kxr::TDeviceNotices> notices_; // the watch's
     std::unique_ptr<kxr::TTimer> timer_;           // the watch's safety look
     State state_ = State::Idle;
