@@ -13,17 +13,10 @@
 namespace {
 
 std::string FailedLine(const CheckResult::Check& check) {
-    const bool command = check.field.empty();
-    std::string came;
-    if (check.actual)
-        came = "got \"" + ShownText(*check.actual) + "\"";
-    else
-        came = command && check.commandIndex < 0 ? "not sent" : "got no reply";
-    // A pattern is the plan's text (UTF-8), the keyboard's bytes are not.
-    const std::string expected = check.pattern ? "to match \"" + ArgumentText(check.expected)
-                                               : "\"" + ShownText(check.expected);
-    return "Check failed: " + (command ? ShownText(check.frame) : check.field) + " expected " +
-           expected + "\", " + came + "\n";
+    if (check.scanned)
+        return "Check failed: " + check.Failure() + "\n";
+    return "Check failed: " + (check.field.empty() ? ShownText(check.frame) : check.field) + " " +
+           check.Failure() + "\n";
 }
 
 // What came for a command, as its line shows it: "[Led+Al] -> [Ok]".
@@ -42,23 +35,9 @@ std::string Exchanged(const CheckResult::Command& command, int waitMs) {
            std::to_string(waitMs) + " ms)";
 }
 
-const char* VerdictWord(CheckResult::Verdict verdict) {
-    switch (verdict) {
-    case CheckResult::Verdict::Pass:
-        return "pass";
-    case CheckResult::Verdict::Fail:
-        return "fail";
-    case CheckResult::Verdict::Error:
-        return "error";
-    case CheckResult::Verdict::Skipped:
-        return "skipped";
-    }
-    return "error";
-}
-
 // A step's line in a plan's report: its verdict, name, command and reply, time, and what failed.
 std::string StepLine(const CheckResult::Command& step, int waitMs) {
-    std::string verdict = VerdictWord(step.verdict);
+    std::string verdict = CheckResult::VerdictWord(step.verdict);
     if (step.verdict == CheckResult::Verdict::Fail)
         verdict = "FAIL";
     verdict.resize(8, ' ');
@@ -138,10 +117,23 @@ void OptionalString(JsonWriter& json, const std::optional<std::string>& bytes) {
 } // namespace
 
 std::string CheckReport::Text(const CheckResult& result) {
+    return Part(result, true, true);
+}
+
+std::string CheckReport::Head(const CheckResult& result) {
+    return Part(result, true, false);
+}
+
+std::string CheckReport::Steps(const CheckResult& result) {
+    return Part(result, false, true);
+}
+
+std::string CheckReport::Part(const CheckResult& result, bool head, bool steps) {
     if (!result.Found())
         return {};
     // Each failed check is told below the line it concerns, or at the end when the run ended
-    // before its field was asked or its command sent.
+    // before its field was asked or its command sent (or the head was told before the checks
+    // were made).
     std::vector<bool> told(result.checks.size(), false);
     auto tell = [&](auto concerns) {
         std::string lines;
@@ -154,20 +146,25 @@ std::string CheckReport::Text(const CheckResult& result) {
         return lines;
     };
 
-    std::string text = LinkStatus::Found(result.port) + "\n";
-    if (!result.plan.empty())
-        text += "Plan: " + ArgumentText(result.plan) + "\n";
-    for (int f = 0; f < CheckResult::FieldCount; ++f) {
-        const auto field = static_cast<CheckResult::Field>(f);
-        const CheckResult::Identity& identity = result.identity[f];
-        if (!identity.asked)
-            continue;
-        text += std::string(CheckResult::FieldLabel(field)) + ": " +
-                (identity.shown ? ShownText(*identity.shown) : "(no reply)") + "\n";
-        text += tell([&](const CheckResult::Check& check) {
-            return check.field == CheckResult::FieldName(field);
-        });
+    std::string text;
+    if (head) {
+        text += LinkStatus::Found(result.port) + "\n";
+        if (!result.plan.empty())
+            text += "Plan: " + ArgumentText(result.plan) + "\n";
+        for (int f = 0; f < CheckResult::FieldCount; ++f) {
+            const auto field = static_cast<CheckResult::Field>(f);
+            const CheckResult::Identity& identity = result.identity[f];
+            if (!identity.asked)
+                continue;
+            text += std::string(CheckResult::FieldLabel(field)) + ": " +
+                    (identity.shown ? ShownText(*identity.shown) : "(no reply)") + "\n";
+            text += tell([&](const CheckResult::Check& check) {
+                return check.field == CheckResult::FieldName(field);
+            });
+        }
     }
+    if (!steps)
+        return text;
     if (!result.plan.empty()) {
         for (const CheckResult::Command& step : result.commands)
             text += StepLine(step, result.waitMs);
@@ -218,6 +215,8 @@ void CheckReport::Json(JsonWriter& json, const CheckResult& result) {
         else
             json.String(time);
     }
+    json.Key("station").String(result.station);
+    json.Key("operator").String(result.operatorName);
     json.Key("outcome").String(result.ResultWord());
     json.Key("steps").BeginArray();
     for (const CheckResult::Command& step : result.commands) {
@@ -230,7 +229,7 @@ void CheckReport::Json(JsonWriter& json, const CheckResult& result) {
         else
             json.Null();
         json.Key("reply").String(Utf8Text(step.reply));
-        json.Key("verdict").String(VerdictWord(step.verdict));
+        json.Key("verdict").String(CheckResult::VerdictWord(step.verdict));
         json.Key("attempts").Number(step.attempts);
         json.Key("ms").Number(step.ms);
         json.Key("value");

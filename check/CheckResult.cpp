@@ -18,6 +18,47 @@ const char* CheckResult::FieldLabel(Field field) {
     return kLabels[field];
 }
 
+const char* CheckResult::VerdictWord(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Pass:
+        return "pass";
+    case Verdict::Fail:
+        return "fail";
+    case Verdict::Error:
+        return "error";
+    case Verdict::Skipped:
+        return "skipped";
+    }
+    return "error";
+}
+
+std::string CheckResult::Check::Failure() const {
+    if (scanned) {
+        // The scanner's text is the terminal's, the keyboard's bytes are not.
+        return "scanned " + ArgumentText(expected) + ", the keyboard says " +
+               (actual ? ShownText(*actual) : std::string("nothing"));
+    }
+    // A pattern is the plan's text (UTF-8), the keyboard's bytes are not.
+    const std::string wanted = pattern ? "expected to match \"" + ArgumentText(expected) + "\""
+                                       : "expected \"" + ShownText(expected) + "\"";
+    std::string came;
+    if (actual)
+        came = "got \"" + ShownText(*actual) + "\"";
+    else
+        came = field.empty() && commandIndex < 0 ? "not sent" : "got no reply";
+    return wanted + ", " + came;
+}
+
+void CheckResult::AddScanCheck(const std::string& scanned) {
+    Check check;
+    check.field = FieldName(Serial);
+    check.expected = scanned;
+    check.scanned = true;
+    check.actual = identity[Serial].shown;
+    check.ok = check.actual == scanned;
+    checks.push_back(check);
+}
+
 void CheckResult::AddChecks(const CheckOptions& options) {
     AddChecks(Plan::FromOptions(options));
 }

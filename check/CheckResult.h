@@ -59,10 +59,17 @@ struct CheckResult {
         std::optional<std::string> actual; // none: nothing came (or it was never asked)
         bool ok = false;
         bool pattern = false;  // `expected` is a regular expression over the whole value
+        bool scanned = false;  // `expected` is the serial number a barcode scanner read
+
+        // What failed, after the subject's name: "expected "2.10", got "1.00"", "expected to
+        // match "^A\d{4}$", got "B7"", "scanned A0042, the keyboard says A0043"; control bytes
+        // marked.
+        std::string Failure() const;
     };
 
     std::string plan; // the plan's name; empty for a run given on the command line
-    std::string station; // where it was tested (the host's name)
+    std::string station;      // where it was tested (--station-id, or the host's name)
+    std::string operatorName; // who tested it (--operator, or the user's name)
     std::chrono::system_clock::time_point started{}; // the unit's test began (the search)
     std::chrono::system_clock::time_point ended{};
     int port = 0; // COM number of the keyboard; 0 when none was found
@@ -75,11 +82,15 @@ struct CheckResult {
 
     static const char* FieldName(Field field);  // "model", as --expect names it
     static const char* FieldLabel(Field field); // "Model", as the report shows it
+    static const char* VerdictWord(Verdict verdict); // "pass", "fail", "error", "skipped"
 
     // Compares what came with what `plan` expects of the identity (and, for a plan given on the
     // command line, of each command's reply: --reply), and records each comparison.
     void AddChecks(const Plan& plan);
     void AddChecks(const CheckOptions& options);
+    // Compares the serial number that a barcode scanner read off the unit with the keyboard's
+    // own, and records the comparison.
+    void AddScanCheck(const std::string& scanned);
 
     bool Found() const { return port != 0; }
     bool LineLost() const { return !lostText.empty(); }

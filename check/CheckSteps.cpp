@@ -260,7 +260,7 @@ private:
 } // namespace
 
 void CheckSteps::Run(const Plan& plan, const std::vector<Keyboard>& keyboards,
-                     Confirmation* confirm) {
+                     Confirmation* confirm, const Identified& identified) {
     std::vector<Progress> all;
     for (const Keyboard& keyboard : keyboards) {
         all.push_back({keyboard});
@@ -269,6 +269,12 @@ void CheckSteps::Run(const Plan& plan, const std::vector<Keyboard>& keyboards,
             keyboard.result.started = std::chrono::system_clock::now();
     }
     ReadIdentity(all);
+    if (identified) {
+        for (const Progress& p : all) {
+            if (!p.ended)
+                identified(p.keyboard.result);
+        }
+    }
     const std::vector<Planned> planned = Expand(plan);
     StepRun(planned, confirm, keyboards.size() > 1).Run(all);
     for (Progress& p : all) {

@@ -2,6 +2,7 @@
 
 #include "CheckResult.h"
 
+#include <functional>
 #include <vector>
 
 namespace kxr {
@@ -30,9 +31,14 @@ public:
         CheckResult& result;
     };
 
+    // What the caller does once a keyboard's identity is read, before its steps (a station
+    // shows who the unit is and what the results store knows of it).
+    using Identified = std::function<void(const CheckResult&)>;
+
     // Runs `plan` on every keyboard and fills in each result: its plan's name, identity, steps,
     // checks and times (`started` is set now unless the caller set it). `confirm` answers the
-    // plan's questions; it may be none for a plan that asks nothing.
+    // plan's questions; it may be none for a plan that asks nothing. `identified`, when given,
+    // runs for each keyboard whose line is still there after the identity queries.
     static void Run(const Plan& plan, const std::vector<Keyboard>& keyboards,
-                    Confirmation* confirm);
+                    Confirmation* confirm, const Identified& identified = {});
 };

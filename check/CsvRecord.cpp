@@ -9,7 +9,7 @@
 #include <cstdio>
 
 std::string CsvRecord::Header() {
-    return "time,port,model,firmware,date,serial,result,plan,failed step\n";
+    return "time,port,model,firmware,date,serial,result,plan,failed step,station,operator\n";
 }
 
 std::string CsvRecord::Row(const CheckResult& result, std::chrono::system_clock::time_point time) {
@@ -19,7 +19,8 @@ std::string CsvRecord::Row(const CheckResult& result, std::chrono::system_clock:
     for (const CheckResult::Identity& identity : result.identity)
         row += "," + Field(identity.shown ? ShownText(*identity.shown) : std::string());
     return row + "," + Field(result.ResultWord()) + "," + Field(ArgumentText(result.plan)) + "," +
-           Field(result.FailedStep()) + "\n";
+           Field(result.FailedStep()) + "," + Field(ArgumentText(result.station)) + "," +
+           Field(ArgumentText(result.operatorName)) + "\n";
 }
 
 std::string CsvRecord::Rows(const BenchResult& result, std::chrono::system_clock::time_point time) {

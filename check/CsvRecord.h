@@ -7,7 +7,8 @@ struct BenchResult;
 struct CheckResult;
 
 // The record a production line keeps of the keyboards it tested: one CSV row per run (time,
-// port, model, firmware, date, serial, result, the plan's name and the step that failed first),
+// port, model, firmware, date, serial, result, the plan's name, the step that failed first, the
+// station and the operator),
 // or per keyboard when a run checks several; values as the report shows them.
 class CsvRecord {
 public:

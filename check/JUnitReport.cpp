@@ -93,16 +93,11 @@ std::string Suite(const CheckResult& unit, Counts& total) {
                 continue;
             std::string inside;
             if (!check.ok) {
-                const std::string came =
-                    check.actual ? "got \"" + ShownText(*check.actual) + "\"" : "got no reply";
-                inside = element("failure",
-                                 (check.pattern ? "expected to match \"" + ArgumentText(check.expected)
-                                                : "expected \"" + ShownText(check.expected)) +
-                                     "\", " + came,
-                                 "");
+                inside = element("failure", check.Failure(), "");
                 ++counts.failures;
             }
-            testcase(plan + ".identity", check.field, 0, inside);
+            testcase(plan + ".identity", check.scanned ? "scanned " + check.field : check.field,
+                     0, inside);
         }
         for (const CheckResult::Command& step : unit.commands) {
             const std::string stepName =
@@ -150,6 +145,7 @@ std::string Suite(const CheckResult& unit, Counts& total) {
         property(CheckResult::FieldName(CheckResult::Field(f)), shown ? ShownText(*shown) : "");
     }
     property("station", ArgumentText(unit.station));
+    property("operator", ArgumentText(unit.operatorName));
     property("outcome", unit.ResultWord());
     properties += "    </properties>\n";
 

@@ -148,10 +148,10 @@ TEST(BenchCsvRows, OnePerKeyboardInComOrderOrTheNotFoundRow) {
     const auto time = std::chrono::sys_days{std::chrono::year{2026} / 12 / 16} +
                       std::chrono::hours{5} + std::chrono::minutes{25} + std::chrono::seconds{29};
     EXPECT_EQ(CsvRecord::Rows(ThreeKeyboards(), time),
-              "2026-12-16T05:25:29Z,COM2,KXR38,1.00,2026-01-15,A2,pass,,\n"
-              "2026-12-16T05:25:29Z,COM5,KXR38,1.00,2026-01-15,A5,fail,,serial\n"
-              "2026-12-16T05:25:29Z,COM10,KXR38,1.00,2026-01-15,,lost,,\n");
-    EXPECT_EQ(CsvRecord::Rows(BenchResult(), time), "2026-12-16T05:25:29Z,,,,,,not found,,\n");
+              "2026-12-16T05:25:29Z,COM2,KXR38,1.00,2026-01-15,A2,pass,,,,\n"
+              "2026-12-16T05:25:29Z,COM5,KXR38,1.00,2026-01-15,A5,fail,,serial,,\n"
+              "2026-12-16T05:25:29Z,COM10,KXR38,1.00,2026-01-15,,lost,,,,\n");
+    EXPECT_EQ(CsvRecord::Rows(BenchResult(), time), "2026-12-16T05:25:29Z,,,,,,not found,,,,\n");
 }
 
 } // namespace

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckReportJson, HoldsEveryFieldCommandAndCheck) {
     CheckResult r = Answered();
+    r.station = "L2";
+    r.operatorName = "Anna \"A\"";
     r.identity[CheckResult::Date].shown.reset();
     r.commands.push_back({"[Buzzer+]", std::string("[Ok\0\"\\\x81]", 8), true, false, 17});
     r.AddChecks(CheckOptions::Parse(
@@ -130,7 +132,7 @@ TEST(CheckReportJson, HoldsEveryFieldCommandAndCheck) {
     EXPECT_EQ(CheckReport::Json(r),
               "{\"plan\":null,\"port\":\"COM3\",\"model\":\"KXR38\",\"firmware\":\"1.00\","
               "\"date\":null,\"serial\":\"SIM00001\",\"started\":null,\"ended\":null,"
-              "\"outcome\":\"fail\",\"steps\":["
+              "\"station\":\"L2\",\"operator\":\"Anna \\\"A\\\"\",\"outcome\":\"fail\",\"steps\":["
               "{\"name\":\"[Led+Al]\",\"command\":\"[Led+Al]\",\"key\":null,\"reply\":\"[Ok]\","
               "\"verdict\":\"pass\",\"attempts\":1,\"ms\":2,\"value\":null,\"answer\":null,"
               "\"reason\":null},"
@@ -152,7 +154,8 @@ TEST(CheckReportJson, NotFoundGivesNoPortAndTheMessage) {
     r.AddChecks(CheckOptions::Parse({"--expect", "serial=1"}));
     EXPECT_EQ(CheckReport::Json(r),
               "{\"plan\":null,\"port\":null,\"model\":null,\"firmware\":null,\"date\":null,"
-              "\"serial\":null,\"started\":null,\"ended\":null,\"outcome\":\"not found\","
+              "\"serial\":null,\"started\":null,\"ended\":null,\"station\":\"\",\"operator\":\"\","
+              "\"outcome\":\"not found\","
               "\"steps\":[],\"commands\":[],\"checks\":[{\"field\":\"serial\",\"expected\":\"1\",\"actual\":"
               "null,\"ok\":false}],\"ok\":false,\"status\":3,\"error\":"
               "\"KXR Virtual Com not found!\\nIf the keyboard\\n\\nCOM2: no such device\"}\n");

@@ -167,7 +167,8 @@ TEST_F(CheckReports, TheJUnitFileIsReadAsCiServersReadIt) {
     answers["[Led+14]"] = TimedKeyboard::Now(std::string("[No\0\x1b\xff]", 7));
     keyboards_.clear();
     Keyboard(2, answers);
-    const Run run = Check({"-q", "--port", "2", "--plan", plan, "--junit", junit});
+    const Run run = Check({"-q", "--port", "2", "--plan", plan, "--junit", junit, "--operator",
+                           "Anna <A>"});
     EXPECT_EQ(run.status, 1) << run;
 
     const Run read = ReadJUnit(junit);
@@ -188,6 +189,7 @@ TEST_F(CheckReports, TheJUnitFileIsReadAsCiServersReadIt) {
               "property date=2026-01-15\n"
               "property serial=SIM00001\n"
               "property station=" + host + "\n"
+              "property operator=Anna <A>\n"
               "property outcome=fail\n"
               "case " + name + ".identity | firmware | timed=True | "
               "failure:expected \"2.10\", got \"1.00\"\n"

@@ -72,11 +72,18 @@ CheckResult Found() {
 TEST(CsvRecordRow, HoldsTimePortIdentityAndResult) {
     const auto time = sys_days{2026y / January / 15} + 8h;
     EXPECT_EQ(CsvRecord::Header(),
-              "time,port,model,firmware,date,serial,result,plan,failed step\n");
+              "time,port,model,firmware,date,serial,result,plan,failed step,station,operator\n");
     EXPECT_EQ(CsvRecord::Row(Found(), time),
-              "2026-01-15T08:00:00Z,COM12,KXR38,\"1,00\",,\"S\u27E8ESC\u27E9\"\"1\",pass,,\n");
+              "2026-01-15T08:00:00Z,COM12,KXR38,\"1,00\",,\"S\u27E8ESC\u27E9\"\"1\",pass,,,,\n");
     CheckResult none;
-    EXPECT_EQ(CsvRecord::Row(none, time), "2026-01-15T08:00:00Z,,,,,,not found,,\n");
+    EXPECT_EQ(CsvRecord::Row(none, time), "2026-01-15T08:00:00Z,,,,,,not found,,,,\n");
+    // Where and by whom, quoted as any value.
+    CheckResult named = Found();
+    named.station = "L2";
+    named.operatorName = "Rossi, Anna";
+    EXPECT_EQ(CsvRecord::Row(named, time),
+              "2026-01-15T08:00:00Z,COM12,KXR38,\"1,00\",,\"S\u27E8ESC\u27E9\"\"1\",pass,,,L2,"
+              "\"Rossi, Anna\"\n");
 }
 
 TEST(CsvRecordRow, NamesThePlanAndTheStepThatFailedFirst) {
@@ -88,11 +95,11 @@ TEST(CsvRecordRow, NamesThePlanAndTheStepThatFailedFirst) {
     r.commands[1].verdict = r.commands[2].verdict = CheckResult::Verdict::Fail;
     r.commands[2].name = "LED 14";
     EXPECT_EQ(CsvRecord::Row(r, time), "2026-01-15T08:00:00Z,COM12,KXR38,\"1,00\",,"
-                                       "\"S\u27E8ESC\u27E9\"\"1\",fail,\"end, of line\",[Led+13]\n");
+                                       "\"S\u27E8ESC\u27E9\"\"1\",fail,\"end, of line\",[Led+13],,\n");
     // An identity check is the unit's first.
     r.checks.push_back({"firmware", "", -1, "1.01", "1,00", false});
     const std::string row = CsvRecord::Row(r, time);
-    EXPECT_EQ(row.substr(row.find(",fail,")), ",fail,\"end, of line\",firmware\n");
+    EXPECT_EQ(row.substr(row.find(",fail,")), ",fail,\"end, of line\",firmware,,\n");
 }
 
 class RecordFileTest : public testing::Test {

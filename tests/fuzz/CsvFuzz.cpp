@@ -1,10 +1,10 @@
 // kxr-check's CSV record (check/CsvRecord.cpp) on arbitrary identity values and times.
-//   - A row is one record of nine fields by a reader written here (RFC 4180; Python's csv
+//   - A row is one record of eleven fields by a reader written here (RFC 4180; Python's csv
 //     reads the same outputs in fuzz_writers_python): the time, the port, the four identity
-//     values as the report shows them, the result word, the plan's name and the step (or
-//     identity field) that failed first.
+//     values as the report shows them, the result word, the plan's name, the step (or
+//     identity field) that failed first, the station and the operator.
 //   - The time is ISO 8601 in UTC to the second, as the C library writes it.
-//   - Any text, quoted as a field, reads back as itself; the header reads as its nine names.
+//   - Any text, quoted as a field, reads back as itself; the header reads as its eleven names.
 #include "CsvReading.h"
 #include "CsvRecord.h"
 #include "FuzzTarget.h"
@@ -41,8 +41,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
     expected.push_back(result.ResultWord());
     expected.push_back(ArgumentText(result.plan));
     expected.push_back(result.FailedStep());
+    expected.push_back(ArgumentText(result.station));
+    expected.push_back(ArgumentText(result.operatorName));
     Require(ReadCsvRecord(row) == expected,
-            [&] { return "the row reads back as its nine fields: '" + Printable(row) + "'"; });
+            [&] { return "the row reads back as its eleven fields: '" + Printable(row) + "'"; });
 
     Require(ReadCsvRecord("port," + CsvRecord::Field(loose) + "\n") ==
                 std::vector<std::string>{"port", loose},
@@ -50,8 +52,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
     Require(ReadCsvRecord(CsvRecord::Header()) == std::vector<std::string>{"time", "port", "model",
                                                                            "firmware", "date",
                                                                            "serial", "result",
-                                                                           "plan", "failed step"},
-            "the header reads as its nine names");
+                                                                           "plan", "failed step",
+                                                                           "station", "operator"},
+            "the header reads as its eleven names");
 }
 
 const FuzzTarget kTarget{"csv", Run};

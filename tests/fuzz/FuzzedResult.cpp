@@ -53,5 +53,7 @@ FuzzedRow FuzzedCsvInput(FuzzedDataProvider& input) {
         std::chrono::system_clock::duration(input.ConsumeIntegral<std::int64_t>()));
     row.loose = input.ConsumeRandomLengthString(64);
     row.result = FuzzedResult(input);
+    row.result.station = input.ConsumeRandomLengthString(32);
+    row.result.operatorName = input.ConsumeRandomLengthString(32);
     return row;
 }

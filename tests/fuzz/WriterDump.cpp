@@ -72,7 +72,8 @@ void DumpCsv(const std::string& bytes) {
     for (const CheckResult::Identity& identity : row.result.identity)
         std::cout << " " << Hex(identity.shown ? ShownText(*identity.shown) : "");
     std::cout << " " << Hex(row.result.ResultWord()) << " " << Hex(ArgumentText(row.result.plan))
-              << " " << Hex(row.result.FailedStep()) << "\n";
+              << " " << Hex(row.result.FailedStep()) << " " << Hex(ArgumentText(row.result.station))
+              << " " << Hex(ArgumentText(row.result.operatorName)) << "\n";
     // Behind another field: a line of one empty field is an empty line, which readers skip.
     std::cout << "csv " << Hex("port," + CsvRecord::Field(row.loose) + "\n") << " " << Hex("port")
               << " " << Hex(row.loose) << "\n";
