@@ -62,11 +62,26 @@ std::pair<std::string, std::string> Pair(const std::string& option, const std::s
     return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
-bool TakesValue(const std::string& option) {
+// `yield`: --station names a station whose yield is asked for (kxr-check --yield --station
+// L2); otherwise it starts one.
+bool TakesValue(const std::string& option, bool yield) {
     static const std::vector<std::string> withValue = {
-        "--port",   "--key",   "--wait",   "--expect", "--reply", "--record",
-        "--transcript", "--plan", "--answers", "--junit"};
-    return std::find(withValue.begin(), withValue.end(), option) != withValue.end();
+        "--port",   "--key",        "--wait",       "--expect",   "--reply",
+        "--record", "--transcript", "--plan",       "--answers",  "--junit",
+        "--results", "--since",     "--station-id", "--operator"};
+    return std::find(withValue.begin(), withValue.end(), option) != withValue.end() ||
+           (yield && option == "--station");
+}
+
+// A name for every result and report (--station-id, --operator): text on one line.
+std::string Name(const std::string& option, const std::string& value) {
+    const bool control = std::any_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (value.empty() || control)
+        throw std::invalid_argument(option + " takes a name on one line, not '" +
+                                    ArgumentText(value) + "'");
+    return value;
 }
 
 } // namespace
@@ -89,6 +104,8 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> replies; // command as given, reply
     bool optionsEnd = false;
     bool waitGiven = false;
+    // --yield makes --station take the name of a station, wherever it stands.
+    const bool yield = std::find(args.begin(), args.end(), "--yield") != args.end();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
@@ -108,7 +125,7 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        if (TakesValue(name)) {
+        if (TakesValue(name, yield)) {
             if (!value) {
                 if (i + 1 >= args.size())
                     throw std::invalid_argument(name + " needs a value");
@@ -153,6 +170,24 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
             if (value->empty())
                 throw std::invalid_argument("--junit needs a file name");
             options.junit = *value;
+        } else if (name == "--station" && yield) {
+            options.yieldStation = Name(name, *value);
+        } else if (name == "--station") {
+            options.station = true;
+        } else if (name == "--scan") {
+            options.scan = true;
+        } else if (name == "--station-id") {
+            options.stationId = Name(name, *value);
+        } else if (name == "--operator") {
+            options.operatorName = Name(name, *value);
+        } else if (name == "--results") {
+            if (value->empty())
+                throw std::invalid_argument("--results needs a file or a postgresql:// URI");
+            options.results = *value;
+        } else if (name == "--yield") {
+            options.yield = true;
+        } else if (name == "--since") {
+            options.since = *value;
         } else if (name == "--answers") {
             if (*value != "yes" && *value != "no")
                 throw std::invalid_argument("--answers takes yes or no, not '" +
@@ -174,7 +209,10 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
 
     if (options.doctor && (!commands.empty() || !replies.empty() || !options.expectations.empty() ||
                            !options.record.empty() || options.all || !options.transcript.empty() ||
-                           !options.plan.empty() || !options.junit.empty() || options.answers))
+                           !options.plan.empty() || !options.junit.empty() || options.answers ||
+                           options.station || options.scan || options.yield || options.results ||
+                           !options.since.empty() || !options.stationId.empty() ||
+                           !options.operatorName.empty()))
         throw std::invalid_argument("--doctor sends no command and checks nothing of the "
                                     "keyboard's: it takes only --port, --json and --quiet");
     if (!options.plan.empty() && (!commands.empty() || !replies.empty() ||
@@ -183,6 +221,27 @@ CheckOptions CheckOptions::Parse(const std::vector<std::string>& args) {
                                     "plan gives its steps and what they expect");
     if (options.all && options.port)
         throw std::invalid_argument("--all checks the keyboards on every port: it takes no --port");
+    if (options.yield &&
+        (options.station || options.scan || options.all || options.port ||
+         !commands.empty() || !replies.empty() || !options.expectations.empty() ||
+         !options.record.empty() || !options.transcript.empty() || !options.plan.empty() ||
+         !options.junit.empty() || options.answers || waitGiven || options.json ||
+         !options.stationId.empty() || !options.operatorName.empty()))
+        throw std::invalid_argument("--yield reads the results store and tests nothing: it takes "
+                                    "only --results, --since and --station");
+    if (!options.yield && !options.since.empty())
+        throw std::invalid_argument("--since chooses the days of --yield");
+    if (options.station && options.plan.empty())
+        throw std::invalid_argument("--station tests one keyboard after another with a plan: "
+                                    "give --plan FILE");
+    if (options.station && (options.all || options.port || options.json))
+        throw std::invalid_argument("--station waits for each keyboard on every port and shows "
+                                    "its verdict: it takes no --all, --port or --json");
+    if (options.scan && !options.station)
+        throw std::invalid_argument("--scan asks for each unit's serial number at a station: "
+                                    "give --station");
+    if (options.results && !options.station && !options.yield)
+        throw std::invalid_argument("--results names the store of --station and --yield");
 
     // The key may come after the commands: frames are made once every option is known.
     for (const std::string& command : commands) {
@@ -210,6 +269,8 @@ std::string CheckOptions::Usage() {
     };
     return "Usage: kxr-check [options] [COMMAND...]\n"
            "       kxr-check [options] --plan FILE\n"
+           "       kxr-check --station --plan FILE [--scan] [--results STORE] [options]\n"
+           "       kxr-check --yield [--results STORE] [--since DATE] [--station ID]\n"
            "Finds the KXR keyboard on the serial ports as the test console does, reads its\n"
            "model, firmware, date and serial number, sends each COMMAND (Led+Al, [Buzzer-],\n"
            "Led/#...) or runs the steps of a test plan, and reports what came back.\n"
@@ -245,6 +306,24 @@ std::string CheckOptions::Usage() {
            "  --json                 print one JSON object instead of the report\n"
            "  --doctor               look at what keeps a port from the console on this\n"
            "                         machine instead (exit status 0 when nothing does)\n"
+           "  --station              test one keyboard after another with the plan until\n"
+           "                         Ctrl+C: each unit's verdict in large letters, its\n"
+           "                         result kept in the results store; --junit and\n"
+           "                         --transcript name folders there (a file per unit)\n"
+           "  --scan                 at the station, read each unit's serial number (a line\n"
+           "                         that a barcode scanner types) before it is plugged\n"
+           "  --station-id ID        the station, in every result and report (default: the\n"
+           "                         host's name)\n"
+           "  --operator NAME        who tests, in every result and report (default: the\n"
+           "                         user's name)\n"
+           "  --results STORE        the results store: a SQLite file, or a postgresql://\n"
+           "                         URI without a password (libpq reads it from\n"
+           "                         ~/.pgpass, PGPASSFILE or PGPASSWORD); default:\n"
+           "                         kxr/results.sqlite in the user's data folder\n"
+           "  --yield                per station and day: units, first-pass and final\n"
+           "                         yield, the steps that failed most\n"
+           "  --since DATE           with --yield: from the day DATE (YYYY-MM-DD) on\n"
+           "  --station ID           with --yield: the units of station ID only\n"
            "  --quiet                no progress on standard error\n"
            "  --help, --version\n"
            "\n"
@@ -254,6 +333,9 @@ std::string CheckOptions::Usage() {
            "file or standard output), after the keyboard was talked to: it wins over 0 and\n"
            "1, while 3 and 4 keep their meaning. With --all: 0 every keyboard passed; 3 none\n"
            "was found; else 4 when a keyboard was lost (it wins over 1), 1 when one failed.\n"
+           "With --station: 0 when Ctrl+C ended it; 2 bad usage, or a results store or spool\n"
+           "that cannot be used; 5 a unit's result could be kept neither in the store nor in\n"
+           "the spool (the station stops), or a unit's report could not be written.\n"
            "\n"
            "Example: kxr-check --expect firmware=1.00 --reply Led+Al=[Ok] Led+Al Led-Al\n";
 }

@@ -37,6 +37,14 @@ struct CheckOptions {
     std::vector<FieldExpectation> expectations;
     std::vector<ReplyExpectation> replies;
     bool doctor = false; // --doctor: look at the machine instead of testing the keyboard
+    bool station = false; // --station: one keyboard after another until Ctrl+C
+    bool scan = false;    // --scan: the station asks for each unit's scanned serial number
+    std::string stationId;    // --station-id: where units are tested; empty: the host's name
+    std::string operatorName; // --operator: who tests them; empty: the user's name
+    std::optional<std::string> results; // --results: the results store; none: the default
+    bool yield = false;       // --yield: the store's yield instead of a test
+    std::string since;        // --yield --since: the first day, as given
+    std::string yieldStation; // --yield --station: one station's units only
     bool help = false;
     bool version = false;
 

@@ -19,7 +19,12 @@
 #include "PlanReader.h"
 #include "RecordFile.h"
 #include "ReportFile.h"
+#include "ResultsError.h"
+#include "ResultsStore.h"
+#include "ShownText.h"
+#include "Station.h"
 #include "TranscriptFile.h"
+#include "YieldReport.h"
 
 #include <kxr/Application.h>
 #include <kxr/Exceptions.h>
@@ -47,6 +52,12 @@ std::string UnlistedText(const kxr::Exception& e) {
     std::string text = DeviceSearch::UnlistedText(e.Message());
     text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
     return text;
+}
+
+// Where and by whom a unit was tested, in every result and report.
+void Name(const CheckOptions& options, CheckResult& result) {
+    result.station = options.stationId.empty() ? kxr::HostName() : options.stationId;
+    result.operatorName = options.operatorName.empty() ? kxr::UserName() : options.operatorName;
 }
 
 // The run's reports besides the one on standard output, each checked at every step: a report
@@ -105,7 +116,7 @@ int CheckAll(const CheckOptions& options, const Plan& plan, Confirmation* confir
     try {
         result = BenchCheck(options.quiet, std::cerr, reports.Traffic()).Run(plan, confirm);
         for (CheckResult& keyboard : result.keyboards)
-            keyboard.station = kxr::HostName();
+            Name(options, keyboard);
     } catch (const kxr::ERegistryException& e) {
         // The port list itself could not be read: no port was tried. Any other failure is no
         // verdict on the keyboards and passes out with its own message.
@@ -122,10 +133,34 @@ int CheckAll(const CheckOptions& options, const Plan& plan, Confirmation* confir
     if (units.empty()) {
         none = result.NoneFound();
         none.plan = plan.name;
-        none.station = kxr::HostName();
+        Name(options, none);
         units.push_back(&none);
     }
-    return reports.Write(units, CsvRecord::Rows(result, started), result.ExitStatus());
+    // The row of a run that found none names the plan, the station and the operator too.
+    const std::string rows =
+        result.Found() ? CsvRecord::Rows(result, started) : CsvRecord::Row(none, started);
+    return reports.Write(units, rows, result.ExitStatus());
+}
+
+// kxr-check --yield: per station and day, what the results store holds.
+int Yield(const CheckOptions& options) {
+    if (!options.since.empty() && !IsDayText(options.since))
+        return BadUsage("--since takes a day as YYYY-MM-DD, not '" + ArgumentText(options.since) +
+                        "'");
+    try {
+        const ResultsTarget target =
+            options.results ? ResultsTarget::Parse(*options.results) : ResultsTarget::Default();
+        const std::vector<YieldRow> rows =
+            ResultsStore::Open(target)->Yield({options.since, options.yieldStation});
+        Reports reports;
+        reports.Print(YieldText(rows));
+        return reports.failed ? CheckResult::Unreported : CheckResult::Passed;
+    } catch (const ResultsError& e) {
+        std::cerr << "kxr-check: " << e.what() << "\n";
+        // A store that is away now may be back later; one that cannot be read as it is, not.
+        return e.WhatKind() == ResultsError::Kind::Away ? CheckResult::Failed
+                                                         : CheckResult::BadUsage;
+    }
 }
 
 } // namespace
@@ -145,6 +180,9 @@ int main(int argc, char** argv) {
         std::cout << "kxr-check " << KXR_CHECK_VERSION << "\n";
         return 0;
     }
+
+    if (options.yield)
+        return Yield(options);
 
     // Only the program's name: the toolkit behind the application object has options of its
     // own that must not be taken from the check's.
@@ -178,6 +216,9 @@ int main(int argc, char** argv) {
         return CheckResult::BadUsage;
     }
 
+    if (options.station)
+        return RunStation(options, plan, confirm.get(), "kxr-check " KXR_CHECK_VERSION);
+
     // Before anything is sent: a run whose reports cannot be kept is not worth making.
     Reports reports;
     try {
@@ -207,7 +248,7 @@ int main(int argc, char** argv) {
         result.notFoundText = UnlistedText(e);
         result.AddChecks(plan);
     }
-    result.station = kxr::HostName();
+    Name(options, result);
 
     reports.Print(options.json ? CheckReport::Json(result) : CheckReport::Text(result));
     if (const std::string error = CheckReport::ErrorText(result); !error.empty())

@@ -83,7 +83,8 @@ TEST_F(CheckAll, OneKeyboardFailingAndOnePulledLeaveTheOthersUnaffected) {
 
     ChildProcess check(CheckBinary(),
                        {"--all", "--json", "-q", "--record", record, "--expect", "firmware=1.00",
-                        "--reply", "Led+Al=[Ok]", "Led+Al"},
+                        "--reply", "Led+Al=[Ok]", "--station-id", "B1", "--operator", "tester",
+                        "Led+Al"},
                        env_.Env(), ChildProcess::Errors::Apart);
     // COM3 is pulled while its identity query waits for the reply to [Date?].
     const std::string upTo = "[Status?][Model?][Firmware?][Date?]";
@@ -153,11 +154,13 @@ TEST_F(CheckAll, OneKeyboardFailingAndOnePulledLeaveTheOthersUnaffected) {
     // One row per keyboard, under the header of the new file.
     const std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "time,port,model,firmware,date,serial,result,plan,failed step");
+    EXPECT_EQ(lines[0],
+              "time,port,model,firmware,date,serial,result,plan,failed step,station,operator");
     const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)";
-    const char* rows[] = {",COM1,KXR38,1.00,2026-01-15,A0001,pass,,",
-                          ",COM2,KXR38,0.99,2026-01-15,A0002,fail,,firmware",
-                          ",COM3,KXR38,1.00,,,lost,,.*", ",COM4,KXR38,1.00,2026-01-15,A0004,pass,,"};
+    const char* rows[] = {",COM1,KXR38,1.00,2026-01-15,A0001,pass,,,B1,tester",
+                          ",COM2,KXR38,0.99,2026-01-15,A0002,fail,,firmware,B1,tester",
+                          ",COM3,KXR38,1.00,,,lost,,.*,B1,tester",
+                          ",COM4,KXR38,1.00,2026-01-15,A0004,pass,,,B1,tester"};
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(time + rows[i]))) << lines[i + 1];
     // All rows carry the run's one time.
@@ -207,7 +210,7 @@ TEST_F(CheckAll, WhenNoneAnswersItSaysWhyAsASingleRunDoesAndRecordsOneRow) {
     const std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(
-        std::regex_match(lines[1], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,,,,,,not found,,)")))
+        std::regex_match(lines[1], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,,,,,,not found,,,[^,]+,[^,]+)")))
         << lines[1];
     held.Gather(100ms);
     EXPECT_EQ(held.Count("rx "), 0) << held.Output();

@@ -219,13 +219,16 @@ TEST(CheckOptionsUsageText, NamesEveryOptionAndEveryExitStatus) {
     for (const char* option : {"--port N", "--key N", "--wait MS", "--expect FIELD=VALUE",
                                "--reply COMMAND=REPLY", "--record FILE.csv", "--transcript FILE",
                                "--json", "--quiet", "--doctor", "--all", "--help", "--version",
-                               "--plan FILE", "--answers yes|no", "--junit FILE"})
+                               "--plan FILE", "--answers yes|no", "--junit FILE", "--station",
+                               "--scan", "--station-id ID", "--operator NAME", "--results STORE",
+                               "--yield", "--since DATE", "--station ID"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     for (const char* status :
          {"0 every check", "1 a check", "2 bad usage", "3 no keyboard", "4 the port was lost",
           "5 a report could not be written",
           "With --all: 0 every keyboard passed; 3 none\nwas found; else 4 when a keyboard was lost "
-          "(it wins over 1), 1 when one failed."})
+          "(it wins over 1), 1 when one failed.",
+          "With --station: 0 when Ctrl+C ended it"})
         EXPECT_NE(usage.find(status), std::string::npos) << status;
     // Each line fits a terminal of 80 columns.
     std::size_t start = 0;

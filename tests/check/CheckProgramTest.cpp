@@ -202,7 +202,8 @@ TEST_F(CheckProgram, TheRecordGetsItsHeaderOnceAndARowPerKeyboard) {
     // Keyboards one after another on the same port, then none.
     for (const char* serial : {"A0001", "A0002"}) {
         ChildProcess& sim = Sim(1, {"--serial", serial});
-        const Run run = Check({"-q", "--record", record, "Led+Al"});
+        const Run run = Check({"-q", "--record", record, "--station-id", "L3", "--operator",
+                               "Anna Rossi", "Led+Al"});
         EXPECT_EQ(run.status, 0) << run;
         sim.Terminate();
         ASSERT_FALSE(fs::exists(fs::symlink_status(env_.LinksFolder() + "/com1")));
@@ -212,15 +213,18 @@ TEST_F(CheckProgram, TheRecordGetsItsHeaderOnceAndARowPerKeyboard) {
 
     const std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "time,port,model,firmware,date,serial,result,plan,failed step");
+    EXPECT_EQ(lines[0],
+              "time,port,model,firmware,date,serial,result,plan,failed step,station,operator");
     const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)";
-    EXPECT_TRUE(
-        std::regex_match(lines[1], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0001,pass,,")))
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0001,pass,,,L3,Anna Rossi")))
         << lines[1];
-    EXPECT_TRUE(
-        std::regex_match(lines[2], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0002,pass,,")))
+    EXPECT_TRUE(std::regex_match(
+        lines[2], std::regex(time + ",COM1,KXR38,1.00,2026-01-15,A0002,pass,,,L3,Anna Rossi")))
         << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex(time + ",,,,,,not found,,"))) << lines[3];
+    // Without --station-id and --operator: the host's name and the user's.
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(time + ",,,,,,not found,,,[^,]+,[^,]+")))
+        << lines[3];
 }
 
 TEST_F(CheckProgram, APortHeldByAnotherProgramIsNamedAndLeftAlone) {

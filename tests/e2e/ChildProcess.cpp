@@ -142,6 +142,17 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
     return true;
 }
 
+bool ChildProcess::WaitForCount(const std::string& text, int count,
+                                std::chrono::milliseconds limit) {
+    auto end = Clock::now() + limit;
+    while (Count(text) < count) {
+        if (Clock::now() >= end || out_ < 0)
+            return false;
+        ReadSome(std::min(RemainingMs(end), 50));
+    }
+    return true;
+}
+
 void ChildProcess::Gather(std::chrono::milliseconds time) {
     auto end = Clock::now() + time;
     while (Clock::now() < end && (out_ >= 0 || err_ >= 0))

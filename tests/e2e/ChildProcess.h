@@ -30,6 +30,8 @@ public:
     const std::string& ErrorOutput() const { return errors_; }
     // Reads output until `text` appears in it or `limit` runs out; true when it appeared.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
+    // The same until `text` occurs `count` times (a program that says it once per unit).
+    bool WaitForCount(const std::string& text, int count, std::chrono::milliseconds limit);
     // Reads what output comes within `time`, or until the process and its children have
     // closed their ends.
     void Gather(std::chrono::milliseconds time);
