@@ -23,7 +23,8 @@ bool StandardOutputIsTerminal();
 
 // Makes the terminal on standard output act on escape sequences (colours, moving the cursor,
 // erasing a line): on Windows, the console's virtual-terminal mode, which older consoles do not
-// have. True when it does; false when standard output is no terminal or cannot take them.
+// have. True when it does; false when standard output is no terminal or cannot take them (on
+// Linux, TERM=dumb).
 bool UseTerminalEscapes();
 
 // The width of the terminal on standard output, in columns; none when it is no terminal or

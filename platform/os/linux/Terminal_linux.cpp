@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
@@ -75,7 +77,10 @@ bool StandardOutputIsTerminal() {
 }
 
 bool UseTerminalEscapes() {
-    return StandardOutputIsTerminal();
+    // A terminal that says it is dumb (TERM=dumb: an editor's shell window, a serial
+    // console) takes no escape sequences.
+    const char* term = std::getenv("TERM");
+    return StandardOutputIsTerminal() && !(term && std::string_view(term) == "dumb");
 }
 
 std::optional<int> TerminalColumns() {
