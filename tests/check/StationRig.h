@@ -46,14 +46,20 @@ public:
         return env;
     }
 
-    // The station, once it waits for its first keyboard. `input`: its standard input.
+    // The station, once it waits for its first keyboard. `input`: its standard input;
+    // `output`: a terminal for its standard output (none: a pipe); `env`: variables besides the
+    // rig's.
     ChildProcess& Start(const std::vector<std::string>& more = {},
-                        const std::string& input = "/dev/null") {
+                        const std::string& input = "/dev/null", const std::string& output = {},
+                        const ChildProcess::Env& env = {}) {
         std::vector<std::string> args = {"--station", "--plan", PlanPath(), "--results", results_,
                                          "--station-id", "S1", "--operator", "tester"};
         args.insert(args.end(), more.begin(), more.end());
-        station_ = std::make_unique<ChildProcess>(KXR_CHECK_BINARY, args, Env(),
-                                                  ChildProcess::Errors::Apart, input);
+        ChildProcess::Env all = Env();
+        for (const auto& [name, value] : env)
+            all[name] = value;
+        station_ = std::make_unique<ChildProcess>(KXR_CHECK_BINARY, args, all,
+                                                  ChildProcess::Errors::Apart, input, output);
         return *station_;
     }
     ChildProcess& Station() { return *station_; }

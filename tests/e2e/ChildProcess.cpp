@@ -25,7 +25,10 @@ int RemainingMs(Clock::time_point end) {
 } // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const Env& env, Errors errors, const std::string& input) {
+                           const Env& env, Errors errors, const std::string& input,
+                           const std::string& output) {
+    if (!output.empty())
+        errors = Errors::Apart;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -64,7 +67,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (output.empty())
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_adddup2(&actions, errFds[1] >= 0 ? errFds[1] : fds[1], 2);
     // Nothing else of the test's: a pseudo-terminal left open in the child would look like a
     // port the child holds.

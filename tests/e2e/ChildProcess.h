@@ -15,9 +15,11 @@ public:
     enum class Errors { WithOutput, Apart };
 
     // Standard input is `input` (a terminal's device, for a program that asks a person).
+    // `output`, when given, is a device that standard output goes to in place of the pipe (a
+    // terminal the test reads as a screen); its errors then come apart.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const Env& env = {}, Errors errors = Errors::WithOutput,
-                 const std::string& input = "/dev/null");
+                 const std::string& input = "/dev/null", const std::string& output = {});
     // Ends the process if it still runs (SIGTERM, then SIGKILL).
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
