@@ -1,7 +1,7 @@
 // kxr-check.exe --all under Wine: several keyboard emulators on COM ports that Wine maps to their
 // links, all asked at once through the Win32 serial component (a reading and a writing thread per
-// port) and checked side by side; and a test plan run on one of them, with its reports and exit
-// statuses as on Linux. The Windows stage of ./dev test sets the scene and runs this
+// port) and checked side by side; a test plan run on one of them, with its reports and exit
+// statuses as on Linux; and a station's unit, kept in a SQLite file. The Windows stage of ./dev test sets the scene and runs this
 // with KXR_WINE_CHECK (the program), KXR_WINE (wine64), KXR_WINE_RUNTIME (the runtime folder
 // whose links folder Wine maps) and KXR_WINE_BENCH_COMS (the mapped ports' numbers, three);
 // without them it is skipped.
@@ -9,6 +9,7 @@
 #include "E2eEnvironment.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -162,6 +163,68 @@ TEST(CheckUnderWine, APlanRunsWithItsReportsAndExitStatuses) {
               std::string::npos)
         << report;
     sim.Terminate();
+}
+
+
+// kxr-check.exe --station under Wine: the operator scans the unit's label (standard input, a
+// file here: the scanner's line, then the end of the input, which ends the shift), the unit on
+// a mapped port is tested with the plan, kept in a SQLite file, its JUnit report written in a
+// folder; the emulator ended, the station waits for the next unit, and --yield reads the store.
+TEST(CheckUnderWine, AStationTestsAUnitKeepsItAndWaitsUntilItWent) {
+    const std::string check = Env("KXR_WINE_CHECK"), wine = Env("KXR_WINE"),
+                      runtime = Env("KXR_WINE_RUNTIME");
+    std::istringstream list(Env("KXR_WINE_BENCH_COMS"));
+    std::string com;
+    list >> com;
+    if (check.empty() || wine.empty() || runtime.empty() || com.empty())
+        GTEST_SKIP() << "only in the Windows stage of ./dev test";
+    auto sim = std::make_unique<ChildProcess>(
+        E2eEnvironment::SimBinary(), std::vector<std::string>{"--com", com, "--serial", "W0007"},
+        ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
+    ASSERT_TRUE(sim->WaitForOutput("keyboard on COM" + com, 10s)) << sim->Output();
+
+    const std::string plan = runtime + "/station.toml", store = runtime + "/station.sqlite",
+                      junit = runtime + "/station-junit", scanned = runtime + "/scanned.txt";
+    std::ofstream(plan) << "name = \"wine station\"\n[[step]]\nname = \"all LEDs\"\n"
+                           "send = \"Led+Al\"\nreply = \"[Ok]\"\n";
+    std::ofstream(scanned) << "W0007\r\n";
+    std::filesystem::create_directories(junit);
+    const std::string out = runtime + "/station.out", err = runtime + "/station.err";
+    ChildProcess station(
+        "/bin/sh",
+        {"-c",
+         "exec \"$0\" \"$1\" --station --scan --plan Z:\"$2\" --results Z:\"$3\" --junit "
+         "Z:\"$4\" --station-id W1 --operator tester <\"$5\" >\"$6\" 2>\"$7\"",
+         wine, check, plan, store, junit, scanned, out, err});
+    // The verdict, then the wait for the unit to go: read from the file as it grows.
+    const auto says = [&](const std::string& text) {
+        for (int i = 0; i < 600 && FileText(out).find(text) == std::string::npos; ++i) {
+            if (station.WaitForExit(100ms) >= 0)
+                break;
+        }
+        return FileText(out).find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(says("Unplug the keyboard\r\n")) << FileText(out) << FileText(err);
+    sim.reset(); // unplugged: the emulator ends, its port goes
+    ASSERT_TRUE(says("The station ends: ")) << FileText(out) << FileText(err);
+    EXPECT_EQ(station.WaitForExit(30s), 0) << FileText(out) << FileText(err);
+    const std::string screen = FileText(out);
+    for (const char* line :
+         {"Scan the serial number: W0007\r\n", "Scanned: W0007\r\n",
+          "History: not tested before\r\n", "PASS  W0007\r\n", "Unplug the keyboard\r\n",
+          "The station ends: units 1  passed 1  failed 0  first-pass yield 100.0% (1 of 1)"})
+        EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+    EXPECT_EQ(screen.find("NOT STORED"), std::string::npos) << screen;
+    std::size_t reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(junit))
+        reports += entry.path().filename().string().rfind("kxr-W0007-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(reports, 1u);
+
+    ChildProcess yield("/bin/sh", {"-c", "exec \"$0\" \"$1\" --yield --results Z:\"$2\" >\"$3\"",
+                                   wine, check, store, out});
+    EXPECT_EQ(yield.WaitForExit(60s), 0);
+    EXPECT_NE(FileText(out).find("W1 "), std::string::npos) << FileText(out);
+    EXPECT_NE(FileText(out).find("100.0% (1 of 1)"), std::string::npos) << FileText(out);
 }
 
 } // namespace
