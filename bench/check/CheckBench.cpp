@@ -28,6 +28,7 @@
 // The ports are pseudo-terminals linked as COM numbers in a private links folder; the
 // machine's real serial ports are left out.
 #include "DataFile.h"
+#include "FortySteps.h"
 #include "LinksFolder.h"
 #include "Pty.h"
 #include "TimedKeyboard.h"
@@ -304,20 +305,6 @@ private:
     std::thread thread_;
 };
 
-// The plan's 40 commands, in order.
-std::vector<std::string> PlanCommands() {
-    std::vector<std::string> commands;
-    const int keys[] = {13, 14, 15, 16, 17, 31, 32, 34, 35, 36, 38, 39, 41, 42, 44, 45, 46};
-    for (const char* sign : {"+", "-"}) {
-        for (const int key : keys)
-            commands.push_back("[Led" + std::string(sign) + std::to_string(key) + "]");
-    }
-    for (const char* other : {"[Buzzer+]", "[Buzzer-]", "[Orientation+]", "[Orientation-]",
-                              "[JoyDirX-]", "[JoyDirY-]"})
-        commands.push_back(other);
-    return commands;
-}
-
 // "+00:00:01.307" of a transcript line, in milliseconds.
 double SinceStartMs(const std::string& line) {
     const auto at = line.find(" +");
@@ -331,15 +318,12 @@ double SinceStartMs(const std::string& line) {
 }
 
 void PlanSteps(int runs) {
-    const std::vector<std::string> commands = PlanCommands();
+    const std::vector<std::string> commands = FortySteps::Commands();
     const std::string folder = "/tmp/kxr-bench-plan-" + std::to_string(::getpid());
     ::mkdir(folder.c_str(), 0700);
     const std::string plan = folder + "/plan.toml";
     {
-        std::ofstream out(plan);
-        out << "name = \"40 steps\"\n";
-        for (const std::string& command : commands)
-            out << "[[step]]\nsend = \"" << command << "\"\nreply = \"[Ok]\"\n";
+        std::ofstream(plan) << FortySteps::PlanText();
     }
     const std::string transcript = folder + "/traffic.txt";
     std::printf("\n4. A plan of %zu steps (LEDs on and off, buzzer, joystick) against one keyboard "
