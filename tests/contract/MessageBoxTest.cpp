@@ -68,4 +68,16 @@ TEST_F(MessageBoxTest, PlainMessageIsCentredWithTheTitleAndOneButtonWithoutPictu
               4);
 }
 
+TEST_F(MessageBoxTest, NoPlainMessageOpensOnceTheProgramIsAskedToEnd) {
+    Application->Terminate();
+    ASSERT_TRUE(ui.PumpUntil([] { return Application->Terminated(); }));
+    {
+        const auto boxes = ui.WatchBoxes();
+        ShowMessage("KXR Virtual Com not found!");
+        ui.PumpFor(50);
+        EXPECT_TRUE(boxes->Boxes().empty());
+    }
+    ui.ResetApplication();
+}
+
 } // namespace

@@ -6,8 +6,7 @@ namespace kxr {
 
 // Shows a plain message and waits until the user has dismissed it: modal, centred on the
 // screen, captioned with the application title, no icon, one OK button. A CR LF pair in the
-// text breaks the line. When the application has already been asked to end, the box closes
-// again by itself at once.
+// text breaks the line. When the application has already been asked to end, no box opens.
 void ShowMessage(const std::string& text);
 
 // Asks the user, in the system's save dialog, for the file to save to: modal, captioned

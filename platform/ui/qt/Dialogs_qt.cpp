@@ -1,3 +1,4 @@
+#include "MessageBox.h"
 #include "NativeControl_qt.h"
 
 #include <kxr/Application.h>
@@ -18,9 +19,7 @@
 
 namespace kxr {
 
-void ShowMessage(const std::string& text) {
-    if (Application->Terminated())
-        return; // the quit request closes the box as soon as it would open
+void detail::ShowMessageBox(const std::string& text) {
     // Control bytes (a device's reply can end up in a message) as their markers.
     QString shown = qt::Shown(text, LineBreaks::Keep);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -1,3 +1,4 @@
+#include "MessageBox.h"
 #include "NativeControl_win32.h"
 #include "SystemError_win32.h"
 
@@ -30,9 +31,7 @@ void Box(const std::string& text, UINT icon) {
 
 } // namespace
 
-void ShowMessage(const std::string& text) {
-    if (Application->Terminated())
-        return; // the quit request closes the box as soon as it would open
+void detail::ShowMessageBox(const std::string& text) {
     Box(text, 0);
 }
 

@@ -353,6 +353,14 @@ public:
 
     void ResetApplication() override {
         Application->ProcessMessages();
+        if (Application->Terminated()) {
+            // Qt keeps the request too, and every modal loop would end at once: a main loop
+            // that ends as it starts forgets it.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                Qt::QueuedConnection);
+            QCoreApplication::exec();
+        }
         Application->SetTerminated(false);
     }
 
