@@ -122,6 +122,30 @@ TEST_F(RichEditTest, DeletingTheFirstLinesTakesTheirLineBreaksWithThem) {
     EXPECT_EQ(view->Lines().Count(), 0);
 }
 
+// A text taller than the view, wrapped to its width: the vertical bar shows where the style asks
+// for it, and nothing shows with none. (Each view is given its style once, as the window does.)
+TEST_F(RichEditTest, ScrollBarsShowAsTheStyleAsks) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "row " + std::to_string(i) + "\r\n";
+    const struct {
+        TScrollStyle style;
+        bool shown;
+    } cases[] = {
+        {TScrollStyle::ssNone, false},
+        {TScrollStyle::ssVertical, true},
+        {TScrollStyle::ssBoth, true},
+    };
+    for (const auto& c : cases) {
+        TRichEdit& v = *NewView();
+        v.SetScrollBars(c.style);
+        Put(v, text);
+        ui.PumpFor(20);
+        ASSERT_GT(ui.TextHeight(v), ui.ClientRect(v).height);
+        EXPECT_EQ(ui.ShowsScrollBars(v), c.shown) << static_cast<int>(c.style);
+    }
+}
+
 // Holding the drawing (which the system may do by taking the window's visibility away) leaves
 // the view as visible as it was, and a change of visibility meanwhile holds afterwards.
 TEST_F(RichEditTest, HoldingTheDrawingKeepsTheViewsVisibility) {

@@ -2,6 +2,7 @@
 // runs and lays out only what is asked of it. Lines are its rows; text goes in as plain
 // characters, control bytes as their markers.
 #include "NativeControl_qt.h"
+#include "RichRows.h"
 #include "RichView_qt.h"
 
 #include <kxr/ControlMarkers.h>
@@ -78,30 +79,27 @@ void TakeColourAtSelection(qt::RichView& view) {
         view.SetInsertionColour(from > 0 ? view.ColourAt(from - 1) : QColor());
 }
 
+detail::LaidOutRows RowsOf(const qt::RichView& view) {
+    const auto& rows = view.Rows();
+    return {static_cast<int>(rows.size()),
+            [&rows](int row) { return rows[static_cast<std::size_t>(row)].start; },
+            [&rows](int row) { return rows[static_cast<std::size_t>(row)].length; }};
+}
+
 } // namespace
 
 // --- TRichEditLines ---------------------------------------------------------------------
 
 int TRichEditLines::Count() const {
-    const auto& rows = ViewOf(view_).Rows();
-    // The row that follows a final line break (or stands in an empty view) is empty and does
-    // not count.
-    const int count = static_cast<int>(rows.size());
-    return rows.back().length == 0 && !rows.back().brk ? count - 1 : count;
+    return detail::CountedLines(RowsOf(ViewOf(view_)));
 }
 
 void TRichEditLines::DeleteFirst(int count) {
-    // Rows are filled from the start of their paragraph, so removing whole top rows leaves the
-    // other rows as they were, and one edit breaks a long paragraph once instead of once per
-    // row.
-    if (count <= 0)
-        return;
+    // One edit: a long paragraph is broken into rows once instead of once per row.
     qt::RichView& view = ViewOf(view_);
-    const auto& rows = view.Rows();
-    const int end = count < static_cast<int>(rows.size())
-                        ? rows[static_cast<std::size_t>(count)].start
-                        : rows.back().start + rows.back().length;
-    view.Replace(0, end, QString(), QColor());
+    const int end = detail::EndOfFirstLines(RowsOf(view), count);
+    if (end > 0)
+        view.Replace(0, end, QString(), QColor());
 }
 
 std::string TRichEditLines::operator[](int index) const {
@@ -216,11 +214,12 @@ void TRichEdit::SetWordWrap(bool wrap) {
 }
 
 void TRichEdit::SetScrollBars(TScrollStyle style) {
-    const bool vertical = style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth;
-    const bool horizontal = style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth;
+    const detail::ScrollBarsAsked asked = detail::ScrollBarsOf(style);
     qt::RichView& view = ViewOf(*this);
-    view.setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    view.setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(asked.vertical ? Qt::ScrollBarAsNeeded
+                                                   : Qt::ScrollBarAlwaysOff);
+    view.setHorizontalScrollBarPolicy(asked.horizontal ? Qt::ScrollBarAsNeeded
+                                                       : Qt::ScrollBarAlwaysOff);
 }
 
 void TRichEdit::SetBorderStyle(TBorderStyle style) {

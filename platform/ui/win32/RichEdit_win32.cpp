@@ -4,6 +4,7 @@
 #include "Dpi_win32.h"
 #include "FontFallback_win32.h"
 #include "NativeControl_win32.h"
+#include "RichRows.h"
 #include "WindowClasses_win32.h"
 
 #include <kxr/ErrorBox.h>
@@ -93,11 +94,9 @@ struct RichEditNative : detail::NativeControl {
     }
 
     void ShowScrollBars(TScrollStyle style) {
-        const bool vertical = style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth;
-        const bool horizontal =
-            style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth;
-        Send(window, EM_SHOWSCROLLBAR, SB_VERT, vertical);
-        Send(window, EM_SHOWSCROLLBAR, SB_HORZ, horizontal);
+        const detail::ScrollBarsAsked asked = detail::ScrollBarsOf(style);
+        Send(window, EM_SHOWSCROLLBAR, SB_VERT, asked.vertical);
+        Send(window, EM_SHOWSCROLLBAR, SB_HORZ, asked.horizontal);
     }
 
     void ApplyFont(const TFont& wanted) override {
@@ -246,34 +245,26 @@ int CharacterAt(HWND window, POINTL point) {
     return beforeHoldsPoint ? index - 1 : index;
 }
 
+// The control's rows, as the rules of its lines read them.
+detail::LaidOutRows RowsOf(HWND window) {
+    return {LineCount(window), [window](int row) { return LineIndex(window, row); },
+            [window](int row) { return LineLength(window, LineIndex(window, row)); }};
+}
+
 } // namespace
 
 // --- TRichEditLines ---------------------------------------------------------------------
 
 int TRichEditLines::Count() const {
-    HWND window = ViewOf(view_);
-    const int count = LineCount(window);
-    // The row that follows a final line break is empty and does not count.
-    if (count > 0 && LineLength(window, LineIndex(window, count - 1)) == 0)
-        return count - 1;
-    return count;
+    return detail::CountedLines(RowsOf(ViewOf(view_)));
 }
 
 void TRichEditLines::DeleteFirst(int count) {
-    // Rows are filled from the start of their paragraph, so removing whole top rows leaves the
-    // other rows as they were, and one edit lays a long paragraph out once instead of once per
-    // row.
+    // One edit: a long paragraph is laid out once instead of once per row.
     HWND window = ViewOf(view_);
-    const int lines = LineCount(window);
-    if (count <= 0 || lines <= 0)
+    const int end = detail::EndOfFirstLines(RowsOf(window), count);
+    if (end <= 0)
         return;
-    int end = 0;
-    if (count < lines) {
-        end = LineIndex(window, count);
-    } else {
-        const int last = LineIndex(window, lines - 1);
-        end = last + LineLength(window, last);
-    }
     Select(window, 0, end);
     ReplaceSelection(window, L"");
 }
