@@ -4,6 +4,7 @@
 #include "Dpi_win32.h"
 #include "FontFallback_win32.h"
 #include "NativeControl_win32.h"
+#include "RichEditMessages_win32.h"
 #include "RichRows.h"
 #include "WindowClasses_win32.h"
 
@@ -27,42 +28,13 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return window ? SendMessageW(window, message, wParam, lParam) : 0;
 }
 
-// Characters in the control, a line break counting one (the control keeps CR alone).
-int TextLength(HWND window) {
-    GETTEXTLENGTHEX query{};
-    query.flags = GTL_NUMCHARS | GTL_PRECISE;
-    query.codepage = 1200; // UTF-16
-    return static_cast<int>(Send(window, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query)));
-}
-
-int LineIndex(HWND window, int line) {
-    return static_cast<int>(Send(window, EM_LINEINDEX, static_cast<WPARAM>(line)));
-}
-
-int LineLength(HWND window, int firstCharacter) {
-    return static_cast<int>(Send(window, EM_LINELENGTH, static_cast<WPARAM>(firstCharacter)));
-}
-
-int LineCount(HWND window) {
-    return static_cast<int>(Send(window, EM_GETLINECOUNT));
-}
-
-POINTL PositionOf(HWND window, int index) {
-    POINTL at{};
-    Send(window, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), index);
-    return at;
-}
-
-CHARRANGE Selection(HWND window) {
-    CHARRANGE range{};
-    Send(window, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
-    return range;
-}
-
-void Select(HWND window, int from, int to) {
-    CHARRANGE range{from, to};
-    Send(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-}
+using win32::LineCount;
+using win32::LineIndex;
+using win32::LineLength;
+using win32::PositionOf;
+using win32::Select;
+using win32::Selection;
+using win32::TextLength;
 
 // Replaces the selection, without undo.
 void ReplaceSelection(HWND window, const std::wstring& text) {
@@ -277,12 +249,7 @@ std::string TRichEditLines::operator[](int index) const {
     const int length = LineLength(window, start);
     if (start < 0 || length <= 0)
         return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    TEXTRANGEW range{{start, start + length}, text.data()};
-    const int copied =
-        static_cast<int>(Send(window, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)));
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return win32::Ansi(text);
+    return win32::Ansi(win32::TextRange(window, start, start + length));
 }
 
 void TRichEditLines::BeginUpdate() {

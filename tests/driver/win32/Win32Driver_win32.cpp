@@ -10,9 +10,13 @@
 #include "DriverWindow_win32.h"
 #include "MessageLoop_win32.h"
 #include "NativeControl_win32.h"
+#include "RichEditMessages_win32.h"
 #include "UiDriver.h"
 #include "Win32BoxWatcher_win32.h"
+#include "Win32KeyInput_win32.h"
+#include "Win32Menus_win32.h"
 #include "Win32PaintCounter_win32.h"
+#include "Win32SaveDialogWatcher_win32.h"
 #include "Win32ShowRecorder_win32.h"
 #include "WindowText_win32.h"
 
@@ -21,9 +25,7 @@
 #include <kxr/RichEdit.h>
 
 #include <algorithm>
-#include <dlgs.h>
 #include <richedit.h>
-#include <set>
 #include <vector>
 
 using namespace kxr;
@@ -65,35 +67,12 @@ POINT ToScreenPixels(Point at) {
     return {ToDevice(at.x), ToDevice(at.y)};
 }
 
-// --- the rich edit, through its messages ---
+// --- the rich edit, through its messages (the backend's own, and these) ---
 
-int TextLength(HWND view) {
-    GETTEXTLENGTHEX query{};
-    query.flags = GTL_NUMCHARS | GTL_PRECISE;
-    query.codepage = 1200;
-    return static_cast<int>(
-        SendMessageW(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
-}
-
-std::wstring TextRange(HWND view, int from, int to) {
-    if (to <= from)
-        return {};
-    std::wstring text(static_cast<std::size_t>(to - from) + 1, L'\0');
-    TEXTRANGEW range{{from, to}, text.data()};
-    const auto copied = SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
-    text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
-    return text;
-}
-
-POINTL PositionOf(HWND view, int index) {
-    POINTL at{};
-    SendMessageW(view, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), index);
-    return at;
-}
-
-int LineIndex(HWND view, int line) {
-    return static_cast<int>(SendMessageW(view, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
-}
+using win32::LineIndex;
+using win32::PositionOf;
+using win32::TextLength;
+using win32::TextRange;
 
 CHARFORMAT2W FormatOf(HWND view, WPARAM which) {
     CHARFORMAT2W format{};
@@ -153,7 +132,7 @@ private:
 
 // Height of displayed line `line` of a rich edit, in pixels.
 int RowHeight(HWND view, int line) {
-    const int lines = static_cast<int>(SendMessageW(view, EM_GETLINECOUNT, 0, 0));
+    const int lines = win32::LineCount(view);
     if (line + 1 < lines)
         return PositionOf(view, LineIndex(view, line + 1)).y -
                PositionOf(view, LineIndex(view, line)).y;
@@ -224,10 +203,6 @@ private:
     BYTE saved_[256] = {};
 };
 
-bool OwnWindow(HWND window) {
-    return window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
-}
-
 // The window a press at `at` (client coordinates of `window`) goes to: the deepest visible
 // child there, or the window itself. `at` becomes that window's client coordinates.
 HWND PressTarget(HWND window, POINT& at) {
@@ -244,165 +219,6 @@ HWND PressTarget(HWND window, POINT& at) {
 void Post(HWND target, UINT message, WPARAM flags, POINT at) {
     PostMessageW(target, message, flags, MAKELPARAM(at.x, at.y));
 }
-
-// --- keys, as the system's input ---
-
-void AddKey(std::vector<INPUT>& keys, WORD code, unsigned modifiers, bool extended = false) {
-    const auto key = [&](WORD vk, bool up, bool ext) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (ext ? KEYEVENTF_EXTENDEDKEY : 0);
-        keys.push_back(input);
-    };
-    const std::pair<unsigned, WORD> held[] = {
-        {Shift, VK_SHIFT}, {Ctrl, VK_CONTROL}, {Alt, VK_MENU}};
-    for (const auto& [modifier, vk] : held)
-        if (modifiers & modifier)
-            key(vk, false, false);
-    key(code, false, extended);
-    key(code, true, extended);
-    for (const auto& [modifier, vk] : held)
-        if (modifiers & modifier)
-            key(vk, true, false);
-}
-
-void AddCharacter(std::vector<INPUT>& keys, wchar_t c, unsigned modifiers) {
-    const SHORT scan = VkKeyScanW(c);
-    if (scan == -1) {
-        // No key of the layout types it: the system's input of a character of its own.
-        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wScan = static_cast<WORD>(c);
-            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
-            keys.push_back(input);
-        }
-        return;
-    }
-    // The layout's shift state for the character: 1 Shift, 2 Ctrl, 4 Alt.
-    const int state = HIBYTE(scan);
-    unsigned needed = modifiers;
-    if (state & 1)
-        needed |= Shift;
-    if (state & 2)
-        needed |= Ctrl;
-    if (state & 4)
-        needed |= Alt;
-    AddKey(keys, LOBYTE(scan), needed);
-}
-
-// --- menus and save dialogs ---
-
-// The first pop-up menu of this thread on the screen.
-HWND ShownMenuWindow() {
-    for (HWND menu = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu;
-         menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) {
-        if (OwnWindow(menu) && IsWindowVisible(menu))
-            return menu;
-    }
-    return nullptr;
-}
-
-// Looks at the open menu's entries, then clicks on the one asked for (or closes the menu).
-// Runs from the menu's own loop, which holds the thread until the menu closes.
-void ChooseFromShownMenu(HWND window, const std::string& caption, ShownMenu& shown) {
-    const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
-    const int count = menu ? GetMenuItemCount(menu) : 0;
-    int wanted = -1;
-    for (int i = 0; i < count; ++i) {
-        MENUITEMINFOW item{};
-        item.cbSize = sizeof item;
-        item.fMask = MIIM_FTYPE | MIIM_STATE;
-        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
-        if (item.fType & MFT_SEPARATOR)
-            continue;
-        wchar_t text[256] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-        std::wstring entry = text;
-        entry = entry.substr(0, entry.find(L'\t'));
-        std::erase(entry, L'&');
-        shown.entries.push_back(Utf8(entry));
-        if (shown.entries.back() == caption && !(item.fState & MFS_DISABLED))
-            wanted = i;
-    }
-    RECT rect{};
-    if (wanted < 0 || !GetMenuItemRect(nullptr, menu, static_cast<UINT>(wanted), &rect)) {
-        EndMenu();
-        return;
-    }
-    // The menu's loop takes mouse messages in screen coordinates, whichever window they are
-    // for (it holds the capture), as the system delivers them while a menu is open.
-    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    PostMessageW(window, WM_MOUSEMOVE, 0, at);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(window, WM_LBUTTONUP, 0, at);
-    shown.chosen = true;
-}
-
-// The edit box of a file name box: the box itself, or the one inside its combo box (and
-// inside the combo box inside a ComboBoxEx32).
-HWND EditOf(HWND box) {
-    wchar_t name[32] = {};
-    GetClassNameW(box, name, 32);
-    if (_wcsicmp(name, L"Edit") == 0)
-        return box;
-    for (HWND inner = box; inner; inner = FindWindowExW(inner, nullptr, L"ComboBox", nullptr)) {
-        if (HWND edit = FindWindowExW(inner, nullptr, L"Edit", nullptr))
-            return edit;
-    }
-    return nullptr;
-}
-
-// Answers each save dialog once: the name put in the file name box over what it holds, then
-// the Save button clicked; or Escape. Its look runs every 10 ms from the dialog's own loop.
-class Win32SaveDialogWatcher : public SaveDialogWatcher {
-public:
-    explicit Win32SaveDialogWatcher(std::string fileName) : fileName_(std::move(fileName)) {
-        timer_ = DriverWindow::Get().Schedule(
-            10, [this] { Look(); }, true);
-    }
-    ~Win32SaveDialogWatcher() override { DriverWindow::Get().Cancel(timer_); }
-
-private:
-    void Look() {
-        for (HWND dialog = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); dialog;
-             dialog = FindWindowExW(nullptr, dialog, L"#32770", nullptr)) {
-            if (!OwnWindow(dialog) || !IsWindowVisible(dialog) || answered_.count(dialog))
-                continue;
-            // The file name box: the Explorer-style dialog's (a combo box on Windows, an edit
-            // box on Wine), or the old one's edit box.
-            HWND box = GetDlgItem(dialog, cmb13);
-            if (!box)
-                box = GetDlgItem(dialog, edt1);
-            if (!box)
-                continue;
-            const HWND edit = EditOf(box);
-            answered_.insert(dialog);
-            dialogs_.push_back({Utf8(TextOf(dialog)), Utf8(TextOf(box))});
-            SetForegroundWindow(dialog);
-            if (fileName_.empty() || !edit) {
-                std::vector<INPUT> keys;
-                AddKey(keys, VK_ESCAPE, NoModifier);
-                // Taken by the dialog's loop once this look is over.
-                SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-            } else {
-                // The name put in the file name box over what the dialog suggests, as a paste
-                // would, then a click on the Save button, taken by the dialog's loop once this
-                // look is over. Typed key by key, the name would depend on which window has the
-                // keyboard focus when the dialog's loop takes the keys.
-                SetWindowTextW(edit, win32::Wide(fileName_).c_str());
-                PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-            }
-        }
-        std::erase_if(answered_, [](HWND dialog) { return !IsWindow(dialog); });
-    }
-
-    std::string fileName_;
-    UINT_PTR timer_ = 0;
-    std::set<HWND> answered_;
-};
 
 class Win32Driver : public UiDriver {
 public:
@@ -603,8 +419,7 @@ public:
         // The format of one character is the format of a selection of it: the selection and the
         // format of the insertion point are put back afterwards.
         HWND window = WindowOf(view);
-        CHARRANGE saved{};
-        SendMessageW(window, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+        const CHARRANGE saved = win32::Selection(window);
         CHARFORMAT2W insertion = FormatOf(window, SCF_SELECTION);
         const std::wstring text = TextRange(window, 0, TextLength(window));
         std::vector<TColor> colours;
@@ -612,11 +427,10 @@ public:
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == L'\r')
                 continue;
-            CHARRANGE one{static_cast<LONG>(i), static_cast<LONG>(i + 1)};
-            SendMessageW(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+            win32::Select(window, static_cast<int>(i), static_cast<int>(i + 1));
             colours.push_back(FromColorRef(ColourOf(FormatOf(window, SCF_SELECTION))));
         }
-        SendMessageW(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+        win32::Select(window, saved.cpMin, saved.cpMax);
         if (saved.cpMin == saved.cpMax) {
             insertion.dwMask = CFM_COLOR;
             SendMessageW(window, EM_SETCHARFORMAT, SCF_SELECTION,

@@ -27,3 +27,7 @@ std::wstring ClassOf(HWND window) {
 bool IsClass(HWND window, const wchar_t* name) {
     return lstrcmpiW(ClassOf(window).c_str(), name) == 0;
 }
+
+bool OwnWindow(HWND window) {
+    return window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}

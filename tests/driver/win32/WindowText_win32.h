@@ -10,3 +10,5 @@ std::string Utf8(const std::wstring& text);
 // registers "RichEdit50W").
 std::wstring ClassOf(HWND window);
 bool IsClass(HWND window, const wchar_t* name);
+// Whether the window belongs to this thread (the test program's own).
+bool OwnWindow(HWND window);

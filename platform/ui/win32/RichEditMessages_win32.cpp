@@ -1,0 +1,59 @@
+#include "RichEditMessages_win32.h"
+
+#include <algorithm>
+
+namespace kxr::win32 {
+
+namespace {
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return window ? SendMessageW(window, message, wParam, lParam) : 0;
+}
+} // namespace
+
+int TextLength(HWND view) {
+    GETTEXTLENGTHEX query{};
+    query.flags = GTL_NUMCHARS | GTL_PRECISE;
+    query.codepage = 1200; // UTF-16
+    return static_cast<int>(Send(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query)));
+}
+
+std::wstring TextRange(HWND view, int from, int to) {
+    if (to <= from)
+        return {};
+    std::wstring text(static_cast<std::size_t>(to - from) + 1, L'\0');
+    TEXTRANGEW range{{from, to}, text.data()};
+    const LRESULT copied = Send(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
+    return text;
+}
+
+int LineCount(HWND view) {
+    return static_cast<int>(Send(view, EM_GETLINECOUNT));
+}
+
+int LineIndex(HWND view, int line) {
+    return static_cast<int>(Send(view, EM_LINEINDEX, static_cast<WPARAM>(line)));
+}
+
+int LineLength(HWND view, int firstCharacter) {
+    return static_cast<int>(Send(view, EM_LINELENGTH, static_cast<WPARAM>(firstCharacter)));
+}
+
+POINTL PositionOf(HWND view, int index) {
+    POINTL at{};
+    Send(view, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), index);
+    return at;
+}
+
+CHARRANGE Selection(HWND view) {
+    CHARRANGE range{};
+    Send(view, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    return range;
+}
+
+void Select(HWND view, int from, int to) {
+    CHARRANGE range{from, to};
+    Send(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+} // namespace kxr::win32

@@ -1,0 +1,26 @@
+#pragma once
+
+// The rich edit control's state, read and changed through its messages: for the backend's
+// TRichEdit and for the test driver that reads what the control shows.
+#include <string>
+#include <windows.h>
+
+#include <richedit.h>
+
+namespace kxr::win32 {
+
+// Characters in the control, a line break counting one (the control keeps CR alone).
+int TextLength(HWND view);
+// The characters from `from` up to `to`.
+std::wstring TextRange(HWND view, int from, int to);
+// Rows of the control, each wrapped row counting; the first character of row `line`; the
+// length of the row that holds character `firstCharacter`, without its line break.
+int LineCount(HWND view);
+int LineIndex(HWND view, int line);
+int LineLength(HWND view, int firstCharacter);
+// Where character `index` is drawn, in client coordinates.
+POINTL PositionOf(HWND view, int index);
+CHARRANGE Selection(HWND view);
+void Select(HWND view, int from, int to);
+
+} // namespace kxr::win32
