@@ -5,6 +5,7 @@
 #include "DeviceHolder.h"
 #include "JsonValue.h"
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 
@@ -63,6 +64,52 @@ TEST_F(CheckAll, EightEmulatorsTwoSilentOneInLowerCaseAllFoundAndCheckedInOneRun
         }
         EXPECT_EQ(sim.Count("rx "), 7) << sim.Output();
     }
+}
+
+// A keyboard whose line goes after the reply to its last command came whole, while the run still
+// waits for another keyboard: its run ends lost (the bench's status 4), and its command keeps
+// the reply.
+TEST_F(CheckAll, AKeyboardLostAfterItsLastReplyWhileTheRunWaitsForAnotherIsLost) {
+    TimedKeyboard::Answers answers = TimedKeyboard::Identity();
+    TimedKeyboard& gone = Keyboard(1, answers);
+    // The other keyboard never answers the command: the run waits for it until the command's
+    // wait is over.
+    TimedKeyboard& slow = Keyboard(2, answers);
+    ChildProcess check(CheckBinary(), {"--all", "--json", "-q", "--wait", "5000", "Led+Al"},
+                       env_.Env(), ChildProcess::Errors::Apart);
+    const std::string upTo = "[Status?][Model?][Firmware?][Date?][SerialNo?][Led+Al]";
+    ASSERT_EQ(gone.WaitFor(upTo.size(), 20s), upTo);
+    ASSERT_EQ(slow.WaitFor(upTo.size(), 20s), upTo);
+    // COM1's reply, read by the check before the line goes (a hang-up drops what is unread). The
+    // check is held while the reply goes into the line, so that an empty line afterwards means
+    // that the check has read it.
+    gone.Stop();
+    ASSERT_EQ(::kill(check.Pid(), SIGSTOP), 0);
+    Line(0).Write("[Ok]");
+    const bool arrived = Line(0).WaitUntilWaiting(4, 5s);
+    ASSERT_EQ(::kill(check.Pid(), SIGCONT), 0);
+    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(Line(0).WaitUntilTaken(5s));
+    Line(0).CloseMaster();
+    Line(0).CloseSlave();
+
+    const int status = check.WaitForExit(60s);
+    check.Gather(10s);
+    ASSERT_EQ(status, 4) << check.Output() << check.ErrorOutput();
+    EXPECT_EQ(check.ErrorOutput(), "KXR lost on COM1\n");
+    const JsonValue json = JsonValue::Parse(check.Output());
+    const JsonValue& keyboards = json["keyboards"];
+    ASSERT_EQ(keyboards.array.size(), 2u) << check.Output();
+    const JsonValue& lost = keyboards[0];
+    EXPECT_EQ(lost["port"].string, "COM1");
+    EXPECT_EQ(lost["status"].number, 4);
+    EXPECT_EQ(lost["error"].string, "KXR lost on COM1");
+    ASSERT_EQ(lost["commands"].array.size(), 1u);
+    EXPECT_EQ(lost["commands"][0]["reply"].string, "[Ok]");
+    EXPECT_TRUE(lost["commands"][0]["complete"].Is(true));
+    EXPECT_EQ(keyboards[1]["status"].number, 1) << "COM2's command had no reply";
+    EXPECT_EQ(json["lost"].number, 1);
+    EXPECT_EQ(json["status"].number, 4);
 }
 
 TEST_F(CheckAll, OneKeyboardFailingAndOnePulledLeaveTheOthersUnaffected) {

@@ -133,3 +133,19 @@ bool Pty::WaitUntilWaiting(std::size_t count, std::chrono::milliseconds limit) {
             return false;
     }
 }
+
+bool Pty::WaitUntilTaken(std::chrono::milliseconds limit) {
+    // The terminal tells of no moment when its input queue empties: it is looked at every
+    // millisecond.
+    const auto end = Clock::now() + limit;
+    for (;;) {
+        int waiting = 0;
+        if (slave_ < 0 || ::ioctl(slave_, FIONREAD, &waiting) != 0)
+            return false;
+        if (waiting == 0)
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

@@ -24,6 +24,9 @@ public:
     // (in its driver), or `limit` passes; false then.
     bool WaitUntilWaiting(std::size_t count,
                           std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+    // Waits until the side under test has read every byte written to the line, or `limit`
+    // passes; false then. (A hang-up drops what the other side has not read yet.)
+    bool WaitUntilTaken(std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
     // Reads what arrives until `quiet` passes with nothing new, or `limit` runs out.
     std::string ReadFor(std::chrono::milliseconds quiet,
                         std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
