@@ -44,6 +44,26 @@ TEST_F(LabelTest, CaptionIsPlainTextInTheCodePage) {
     EXPECT_EQ(ui.ShownCaption(*label), u"<b>Serial no.: </b>\u00E9");
 }
 
+// A font the layout asks for by its Windows name and the machine lacks is stood in for by an
+// installed one of its kind.
+TEST_F(LabelTest, AMissingFontIsStoodInForByOneOfItsKind) {
+    const struct {
+        const char* name;
+        int height;
+        bool fixedPitch;
+    } cases[] = {
+        {"Lucida Console", 11, true},
+        {"MS Sans Serif", 11, false},
+        {"Kxr Font Nobody Has", 13, false},
+    };
+    for (const auto& c : cases) {
+        label->SetFont({c.name, c.height, clBtnText});
+        const ShownFont shown = ui.FontOf(*label);
+        EXPECT_EQ(shown.fixedPitch, c.fixedPitch) << c.name << ": " << shown.family;
+        EXPECT_FALSE(shown.family.empty()) << c.name;
+    }
+}
+
 TEST_F(LabelTest, ClickIsALeftPressAndReleaseOnTheLabel) {
     int clicks = 0;
     label->OnClick = [&](TObject* sender) {

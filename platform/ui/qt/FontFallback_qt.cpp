@@ -1,22 +1,19 @@
 #include "FontFallback_qt.h"
 
+#include "FontStandIns.h"
+
 #include <QFontDatabase>
-#include <QStringList>
 
 namespace kxr::qt {
 
 namespace {
 
-// Stand-ins close in width to the Windows fonts come first, so that texts laid out for those
-// fonts still fit where the layout puts them; the system's own font of the kind comes last.
+// The first stand-in of the table that is installed, or the system's own font of the kind.
 QString StandIn(bool fixedPitch) {
-    static const QStringList sansSerif = {"Microsoft Sans Serif", "Liberation Sans", "Arimo",
-                                          "DejaVu Sans Condensed"};
-    if (!fixedPitch) {
-        for (const QString& family : sansSerif) {
-            if (QFontDatabase::hasFamily(family))
-                return family;
-        }
+    for (const std::string& family : detail::StandIns(fixedPitch)) {
+        const QString name = QString::fromStdString(family);
+        if (QFontDatabase::hasFamily(name))
+            return name;
     }
     return QFontDatabase::systemFont(fixedPitch ? QFontDatabase::FixedFont
                                                 : QFontDatabase::GeneralFont)
@@ -31,7 +28,7 @@ QFont FontWithFallback(const std::string& family, int pixelHeight) {
     if (QFontDatabase::hasFamily(name)) {
         font.setFamily(name);
     } else {
-        const bool fixedPitch = family == "Lucida Console";
+        const bool fixedPitch = detail::FixedPitchFamily(family);
         font.setFamily(StandIn(fixedPitch));
         font.setStyleHint(fixedPitch ? QFont::TypeWriter : QFont::SansSerif);
     }

@@ -1,12 +1,12 @@
 #include "FontFallback_win32.h"
 
 #include "Dpi_win32.h"
+#include "FontStandIns.h"
 #include "SystemError_win32.h"
 
 #include <kxr/CodePage.h>
 
 #include <cwchar>
-#include <initializer_list>
 
 namespace kxr::win32 {
 
@@ -34,17 +34,13 @@ bool Installed(const std::wstring& family) {
     return found;
 }
 
-// Stand-ins close in width to the Windows fonts come first, so that texts laid out for those
-// fonts still fit where the layout puts them; with none of them, the system's own font of the
-// kind.
+// The first stand-in of the table that is installed; with none, no name: the system then
+// picks its own font of the kind the font's pitch and family ask for.
 std::wstring StandIn(bool fixedPitch) {
-    static const std::initializer_list<const wchar_t*> fixed = {
-        L"Courier New", L"DejaVu Sans Mono", L"Liberation Mono", L"Nimbus Mono PS"};
-    static const std::initializer_list<const wchar_t*> sansSerif = {
-        L"Microsoft Sans Serif", L"Liberation Sans", L"Arimo", L"DejaVu Sans Condensed"};
-    for (const wchar_t* family : fixedPitch ? fixed : sansSerif) {
-        if (Installed(family))
-            return family;
+    for (const std::string& family : detail::StandIns(fixedPitch)) {
+        const std::wstring name(family.begin(), family.end()); // ASCII names
+        if (Installed(name))
+            return name;
     }
     return {};
 }
@@ -84,7 +80,7 @@ LOGFONTW FontWithFallback(const std::string& family, int pixelHeight) {
         wcsncpy(font.lfFaceName, name.c_str(), LF_FACESIZE - 1);
         return font;
     }
-    const bool fixedPitch = family == "Lucida Console";
+    const bool fixedPitch = detail::FixedPitchFamily(family);
     font.lfPitchAndFamily = fixedPitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
     wcsncpy(font.lfFaceName, StandIn(fixedPitch).c_str(), LF_FACESIZE - 1);
     if (fixedPitch) {
