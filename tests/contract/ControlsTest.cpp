@@ -97,7 +97,7 @@ TEST_F(KeyRoute, InABurstAKeyThatTypesNoTextActsAfterTheCharactersBeforeIt) {
         std::string left;
     } cases[] = {
         {"abc\b", "ab"},
-        {"abc\x01" "x", "x"}, // Ctrl+A selects what is there, x types over it
+        {"abc\001x", "x"}, // Ctrl+A selects what is there, x types over it
         {"ab\bc\b\bd", "d"},
         {"abc\r", "abc"},
     };
@@ -112,8 +112,9 @@ TEST_F(KeyRoute, InABurstAKeyThatTypesNoTextActsAfterTheCharactersBeforeIt) {
         editSaw.clear();
         ui.TypeAhead(*edit, c.typed);
         // Until the box's handler has seen the last key (every key before it is then taken).
-        ASSERT_TRUE(ui.PumpUntil([&] { return !editSaw.empty() && editSaw.back() == c.typed.back(); }))
-            << testing::PrintToString(c.typed);
+        ASSERT_TRUE(ui.PumpUntil([&] {
+            return !editSaw.empty() && editSaw.back() == c.typed.back();
+        })) << testing::PrintToString(c.typed);
         EXPECT_EQ(edit->Text(), c.left) << testing::PrintToString(c.typed);
     }
     EXPECT_EQ(atEnter, "abc");
@@ -180,7 +181,11 @@ TEST_F(SpeedButtonGroup, AClickIsALeftPressAndReleaseOnTheButton) {
     } cases[] = {
         {"left click", [&] { ui.Click(*b2, inside); }, 1},
         {"middle click", [&] { ui.Click(*b2, inside, Button::Middle); }, 0},
-        {"released elsewhere", [&] { ui.Drag(*b2, inside, {-40, 200}); }, 0},
+        {"released elsewhere",
+         [&] {
+             ui.Drag(*b2, inside, {-40, 200});
+         },
+         0},
         {"double click", [&] { ui.DoubleClick(*b2, inside); }, 2},
     };
     for (const auto& c : cases) {

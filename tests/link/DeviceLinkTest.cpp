@@ -330,8 +330,8 @@ TEST_F(DeviceLinkTest, APortThatGoesAwayWhileItIsProbedDoesNotMakeTheLinkLost) {
     EXPECT_EQ(losses, 1) << "COM1's hang-up never reached the component while it was probed";
     EXPECT_EQ(link.Current(), DeviceLink::State::Connected);
     EXPECT_EQ(link.Port(), 3);
-    EXPECT_EQ(screen.statuses,
-              (std::vector<std::string>{"Testing COM1...", "Testing COM3...", "KXR found on COM3"}));
+    EXPECT_EQ(screen.statuses, (std::vector<std::string>{"Testing COM1...", "Testing COM3...",
+                                                         "KXR found on COM3"}));
 }
 
 TEST(DeviceSearchUnopened, EachReasonInWordsAUserCanActOnAfterTheDevice) {

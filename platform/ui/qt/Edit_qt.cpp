@@ -63,9 +63,9 @@ protected:
             }
         }
         // The character typed: the handler's, or the key's own when the handlers got none.
-        const QString text = c < 0 || key == char(c) ? event->text()
-                                                     : qt::FromAnsi(std::string(1, key));
-        const char32_t typed = c >= 0 ? static_cast<unsigned char>(key)
+        const QString text =
+            c < 0 || key == char(c) ? event->text() : qt::FromAnsi(std::string(1, key));
+        const char32_t typed = c >= 0             ? static_cast<unsigned char>(key)
                                : text.size() == 1 ? text.at(0).unicode()
                                                   : 0;
         const BoxKey does = BoxKeyOf(typed, mods & (Qt::ControlModifier | Qt::MetaModifier),

@@ -56,7 +56,8 @@ struct EditNative : detail::NativeControl {
     }
 
     LRESULT Typed(WPARAM character, LPARAM lParam) override {
-        switch (BoxKeyOf(static_cast<char32_t>(character), Held(VK_CONTROL), Held(VK_MENU), false)) {
+        switch (
+            BoxKeyOf(static_cast<char32_t>(character), Held(VK_CONTROL), Held(VK_MENU), false)) {
         case BoxKey::Nothing:
         case BoxKey::SelectAll:
             return 0;
