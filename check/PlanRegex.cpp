@@ -8,6 +8,7 @@
 
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -45,6 +46,38 @@ std::string Why(const std::regex_error& e) {
     }
 }
 
+// The standard library reads the number of a back-reference (\N) and of a count ({N} and
+// {N,M}) into a long without looking for overflow (undefined behaviour with twenty digits).
+// Both are refused here first, as the library would refuse them: a back-reference as such, and
+// a count with more digits than any count that fits MaxStates.
+void RefuseNumbersTheLibraryCannotRead(std::string_view pattern) {
+    constexpr std::size_t CountDigits = 9;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool inClass = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            if (i + 1 < pattern.size() && !inClass && pattern[i + 1] >= '1' &&
+                pattern[i + 1] <= '9')
+                throw std::regex_error(std::regex_constants::error_backref);
+            ++i;
+        } else if (inClass) {
+            inClass = c != ']';
+        } else if (c == '[') {
+            inClass = true;
+        } else if (c == '{') {
+            for (std::size_t j = i + 1, run = 0; j < pattern.size(); ++j) {
+                if (digit(pattern[j]) && ++run > CountDigits)
+                    throw std::regex_error(std::regex_constants::error_space);
+                if (pattern[j] == ',')
+                    run = 0;
+                else if (!digit(pattern[j]))
+                    break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 struct PlanRegex::Compiled {
@@ -61,6 +94,7 @@ std::shared_ptr<const PlanRegex> PlanRegex::Compile(const std::string& pattern) 
                                     " characters");
     std::shared_ptr<PlanRegex> regex(new PlanRegex(pattern));
     try {
+        RefuseNumbersTheLibraryCannotRead(pattern);
         // __polynomial: the breadth-first matcher, which refuses back-references.
         regex->compiled_ = std::make_unique<Compiled>(Compiled{std::basic_regex<char, PlanRegexTraits>(
             pattern, std::regex_constants::ECMAScript | std::regex_constants::__polynomial)});

@@ -145,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"back_reference", kName + "[match]\nserial = '(A)\\1'\n",
                   "line.toml:3:10: serial is not a usable regular expression: back-references "
                   "are not supported"},
+        // The standard library reads these numbers without looking for overflow.
+        ErrorCase{"back_reference_of_twenty_digits",
+                  kName + "[match]\nserial = '(A)\\88888888888888888888'\n",
+                  "line.toml:3:10: serial is not a usable regular expression: back-references "
+                  "are not supported"},
+        ErrorCase{"count_of_twenty_digits",
+                  kName + "[match]\nserial = 'a{1,88888888888888888888}'\n",
+                  "line.toml:3:10: serial is not a usable regular expression: too large once "
+                  "compiled (more than 2000 states)"},
         ErrorCase{"regex_too_large", kName + "[match]\nserial = '(?:a?){5000}'\n",
                   "line.toml:3:10: serial is not a usable regular expression: too large once "
                   "compiled (more than 2000 states)"},
@@ -269,6 +278,14 @@ TEST(PlanRegex, TakesLongRepliesInLinearStackAndRefusesBeyondItsBound) {
     EXPECT_FALSE(any->Matches(std::string(PlanRegex::MaxTextLength + 1, 'a')));
     EXPECT_THROW(PlanRegex::Compile(std::string(PlanRegex::MaxPatternLength + 1, 'a')),
                  std::invalid_argument);
+}
+
+TEST(PlanRegex, LongFiguresThatAreNeitherCountNorBackReferenceAreText) {
+    // A class holds { as a character; an escaped backslash or brace is one too.
+    for (const char* pattern : {"[{]12345678901234567890", "\\\\12345678901234567890",
+                                "\\{12345678901234567890", "A\\d{4}-12345678901234567890"})
+        EXPECT_NO_THROW(PlanRegex::Compile(pattern)) << pattern;
+    EXPECT_TRUE(PlanRegex::Compile("[{]12345678901234567890")->Matches("{12345678901234567890"));
 }
 
 } // namespace
