@@ -22,6 +22,7 @@
 #include "LinePeer.h"
 #include "LinksFolder.h"
 #include "Pty.h"
+#include "Spread.h"
 #include "UiDriver.h"
 #include "Unit1.h"
 
@@ -98,25 +99,6 @@ struct Keyboard {
     std::unique_ptr<StampedKeyboard> keyboard;
     Clock::time_point plugged;
 };
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Spread {
-    double median = 0, p90 = 0, max = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const auto at = [&values](double q) {
-        return values[std::min(values.size() - 1,
-                               static_cast<std::size_t>(q * static_cast<double>(values.size())))];
-    };
-    return {at(0.5), at(0.9), values.back()};
-}
 
 void Replugs(int replugs) {
     LinksFolder links;

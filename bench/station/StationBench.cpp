@@ -20,6 +20,7 @@
 #include "PgServer.h"
 #include "Pty.h"
 #include "ScratchFolder.h"
+#include "Spread.h"
 #include "TimedKeyboard.h"
 
 #include "KxrKeyboard.h"
@@ -47,10 +48,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kReplyDelay{5};
 constexpr int kCom = 3;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // The station: the real program, its standard output read line by line as it comes.
 class Station {
@@ -131,16 +128,6 @@ private:
     std::string pending_;
     Clock::time_point pendingSince_{};
 };
-
-struct Spread {
-    double median = 0, p90 = 0, max = 0;
-};
-Spread SpreadOf(std::vector<double> values) {
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values[values.size() * 9 / 10], values.back()};
-}
 
 struct Figures {
     std::vector<double> plugToVerdict, unplugToWaiting, store;

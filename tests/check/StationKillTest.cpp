@@ -35,16 +35,6 @@ TEST_P(StationKilled, AtRandomMomentsTheStoreKeepsEveryToldUnitOnceAndWhole) {
 
     ScratchStore store(GetParam());
     StationRig rig(store.Target().location);
-    const auto away = [&](bool isAway) {
-        if (GetParam() == Engine::Postgres) {
-            if (isAway)
-                PgServer::Shared().Stop();
-            else
-                PgServer::Shared().Start();
-        } else {
-            ASSERT_TRUE(MakeReadOnly(store.Target().location, isAway));
-        }
-    };
     ChildProcess* station = &rig.Start();
     ASSERT_TRUE(station->WaitForOutput("Waiting for a keyboard...\n", 10s)) << station->Output();
 
@@ -54,8 +44,9 @@ TEST_P(StationKilled, AtRandomMomentsTheStoreKeepsEveryToldUnitOnceAndWhole) {
     constexpr int kUnits = 24;
     std::set<std::string> told;
     for (int n = 1; n <= kUnits; ++n) {
-        if (n == 9)
-            away(true);
+        if (n == 9) {
+            ASSERT_TRUE(SetStoreAway(store, true));
+        }
         char serial[8];
         std::snprintf(serial, sizeof serial, "K%04d", n);
         const int unplugs = station->Count("Unplug the keyboard\n");
@@ -86,7 +77,7 @@ TEST_P(StationKilled, AtRandomMomentsTheStoreKeepsEveryToldUnitOnceAndWhole) {
     ::kill(station->Pid(), SIGINT);
     EXPECT_EQ(station->WaitForExit(10s), 0) << station->Output() << station->ErrorOutput();
     EXPECT_NE(station->Output().find("wait in the spool"), std::string::npos) << station->Output();
-    away(false);
+    ASSERT_TRUE(SetStoreAway(store, false));
     station = &rig.Start();
     ASSERT_TRUE(station->WaitForOutput("Waiting for a keyboard...\n", 20s)) << station->Output();
     ::kill(station->Pid(), SIGINT);

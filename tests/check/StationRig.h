@@ -2,7 +2,10 @@
 
 #include "ChildProcess.h"
 #include "E2eEnvironment.h"
+#include "PgServer.h"
+#include "ReadOnlyFile.h"
 #include "ScratchFolder.h"
+#include "StoreTestSupport.h"
 
 #include <chrono>
 #include <fstream>
@@ -110,3 +113,16 @@ private:
     std::unique_ptr<ChildProcess> station_;
     std::map<int, std::unique_ptr<ChildProcess>> sims_;
 };
+
+// The store taken away (the test's server stopped; the file made read-only) or brought back;
+// false when the file's mode could not be changed.
+inline bool SetStoreAway(const ScratchStore& store, bool away) {
+    if (store.WhichEngine() == Engine::Postgres) {
+        if (away)
+            PgServer::Shared().Stop();
+        else
+            PgServer::Shared().Start();
+        return true;
+    }
+    return MakeReadOnly(store.Target().location, away);
+}

@@ -165,21 +165,13 @@ TEST_P(StationEngines, AStoreAwayInTheMiddleGetsEveryUnitOnceInOrderWhenBack) {
     ChildProcess& station = rig.Start();
     ASSERT_TRUE(station.WaitForOutput("Waiting for a keyboard...\n", 10s)) << station.Output();
 
-    const auto away = [&](bool isAway) {
-        if (GetParam() == Engine::Postgres) {
-            if (isAway)
-                PgServer::Shared().Stop();
-            else
-                PgServer::Shared().Start();
-        } else {
-            ASSERT_TRUE(MakeReadOnly(store.Target().location, isAway));
-        }
-    };
     for (int n = 1; n <= 4; ++n) {
-        if (n == 2)
-            away(true);
-        if (n == 4)
-            away(false);
+        if (n == 2) {
+            ASSERT_TRUE(SetStoreAway(store, true));
+        }
+        if (n == 4) {
+            ASSERT_TRUE(SetStoreAway(store, false));
+        }
         rig.Plug(3, {"--serial", "B000" + std::to_string(n)});
         ASSERT_TRUE(station.WaitForCount("Unplug the keyboard\n", n, 20s)) << station.Output();
         rig.Unplug(3);
