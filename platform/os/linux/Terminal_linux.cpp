@@ -2,6 +2,7 @@
 // keys are off while one key is read, and put back at once.
 #include "InterruptSignal_linux.h"
 
+#include <kxr/InputLine.h>
 #include <kxr/Terminal.h>
 
 #include <cerrno>
@@ -45,7 +46,7 @@ std::optional<char> ReadTerminalKey() {
 }
 
 std::optional<std::string> ReadInputLine() {
-    std::string line;
+    InputLine line;
     for (;;) {
         // Standard input and the request to end, whichever comes first (the request's pipe is
         // not there when nothing catches the request: the request then ends the program).
@@ -61,14 +62,10 @@ std::optional<std::string> ReadInputLine() {
         const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) // the end of the input: a last line without its line end still counts
-            return line.empty() ? std::nullopt : std::optional<std::string>(line);
-        if (byte == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return line;
-        }
-        line += byte;
+        if (got <= 0)
+            return line.End();
+        if (std::optional<std::string> whole = line.Take(byte))
+            return whole;
     }
 }
 

@@ -2,6 +2,7 @@
 // system's handling of Ctrl+C are off while one key is read, and put back at once.
 #include "ConsoleInterrupt_win.h"
 
+#include <kxr/InputLine.h>
 #include <kxr/Terminal.h>
 
 #include <csignal>
@@ -43,7 +44,7 @@ std::optional<std::string> ReadInputLine() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     const bool console = GetConsoleMode(input, &mode) != 0;
-    std::string line;
+    InputLine line;
     for (;;) {
         if (ConsoleInterrupt::Requested())
             return std::nullopt;
@@ -55,13 +56,9 @@ std::optional<std::string> ReadInputLine() {
         if (ConsoleInterrupt::Requested())
             return std::nullopt;
         if (!read || got != 1 || (console && byte == 0x1A)) // the end, or Ctrl+Z
-            return line.empty() ? std::nullopt : std::optional<std::string>(line);
-        if (byte == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return line;
-        }
-        line += byte;
+            return line.End();
+        if (std::optional<std::string> whole = line.Take(byte))
+            return whole;
     }
 }
 
