@@ -154,6 +154,19 @@ TEST_P(StationEngines, ThreeUnitsOneFailedAndRepeatedAreCountedAndStoredOnce) {
     const StationRig::Run other =
         rig.Check({"--yield", "--results", store.Target().location, "--station", "S2"});
     EXPECT_EQ(other.out, "No units stored for this choice.\n") << other.err;
+
+    // The next shift: A0002, which failed in the last one (the store says so), passes now and
+    // is no first pass.
+    ChildProcess& next = rig.Start();
+    ASSERT_TRUE(next.WaitForOutput("Waiting for a keyboard...\n", 10s)) << next.Output();
+    rig.Plug(3, {"--serial", "A0002"});
+    ASSERT_TRUE(next.WaitForOutput("Unplug the keyboard\n", 20s)) << next.Output();
+    EXPECT_NE(next.Output().find("units 1  passed 1  failed 0  first-pass yield 0.0% (0 of 1)"),
+              std::string::npos)
+        << next.Output();
+    rig.Unplug(3);
+    ::kill(next.Pid(), SIGINT);
+    EXPECT_EQ(next.WaitForExit(10s), 0) << next.Output() << next.ErrorOutput();
 }
 
 // The store goes away in the middle of the shift (the server stopped; the file made read-only)
