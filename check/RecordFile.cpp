@@ -9,10 +9,26 @@
 #include <filesystem>
 #include <stdexcept>
 
-RecordFile::RecordFile(const std::string& path) : path_(path) {
+RecordFile::RecordFile(const std::string& path, const std::string& header)
+    : path_(path), header_(header) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     isNew_ = ec || size == 0;
+    if (!isNew_) {
+        std::string first(header.size(), '\0');
+        if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
+            first.resize(std::fread(first.data(), 1, first.size(), existing));
+            std::fclose(existing);
+            if (first != header) {
+                std::string columns = header;
+                while (!columns.empty() && (columns.back() == '\n' || columns.back() == '\r'))
+                    columns.pop_back();
+                throw std::runtime_error("the record " + ArgumentText(path) +
+                                         " begins with other columns than \"" + columns +
+                                         "\": give a file of its own");
+            }
+        }
+    }
     // Binary: the same bytes on every system, so that records from several lines can be put
     // together.
     errno = 0;
@@ -28,9 +44,9 @@ RecordFile::~RecordFile() {
         std::fclose(file_);
 }
 
-std::string RecordFile::Append(const std::string& header, const std::string& rows) {
+std::string RecordFile::Append(const std::string& rows) {
     // One write for header and rows, so that runs appending at once do not mix their lines.
-    const std::string text = isNew_ ? header + rows : rows;
+    const std::string text = isNew_ ? header_ + rows : rows;
     isNew_ = false;
     errno = 0;
     const bool written =

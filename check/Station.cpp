@@ -351,7 +351,7 @@ private:
             console_.Line("REPORT NOT WRITTEN: " + error);
         };
         if (record_)
-            told(record_->Append(CsvRecord::Header(), CsvRecord::Row(result, result.started)));
+            told(record_->Append(CsvRecord::Row(result, result.started)));
         const auto write = [&](const std::string& what, const std::string& folder,
                                const std::string& extension,
                                const std::function<void(ReportFile&)>& fill) {
@@ -452,7 +452,7 @@ int RunStation(const CheckOptions& options, const Plan& plan, Confirmation* conf
     std::optional<RecordFile> record;
     try {
         if (!options.record.empty())
-            record.emplace(options.record);
+            record.emplace(options.record, CsvRecord::Header());
     } catch (const std::runtime_error& e) {
         return Refused(e.what());
     }

@@ -91,7 +91,7 @@ struct Reports {
     int Write(const std::vector<const CheckResult*>& units, const std::string& rows,
               CheckResult::Status status) {
         if (record)
-            Told(record->Append(CsvRecord::Header(), rows));
+            Told(record->Append(rows));
         if (junit) {
             junit->Write(JUnitReport::Xml(units));
             Told(junit->Commit());
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     Reports reports;
     try {
         if (!options.record.empty())
-            reports.record.emplace(options.record);
+            reports.record.emplace(options.record, CsvRecord::Header());
         if (!options.junit.empty())
             reports.junit.emplace("JUnit report", options.junit);
         if (!options.transcript.empty())

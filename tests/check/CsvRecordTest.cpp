@@ -125,8 +125,8 @@ protected:
 TEST_F(RecordFileTest, ANewFileGetsTheHeaderOnceAndARowPerRun) {
     const fs::path file = folder_ / "line 3.csv";
     for (const char* row : {"a\n", "b\n", "c\n"}) {
-        RecordFile record(file.string());
-        EXPECT_EQ(record.Append("H\n", row), "");
+        RecordFile record(file.string(), "H\n");
+        EXPECT_EQ(record.Append(row), "");
     }
     EXPECT_EQ(Read(file), "H\na\nb\nc\n");
 }
@@ -134,25 +134,49 @@ TEST_F(RecordFileTest, ANewFileGetsTheHeaderOnceAndARowPerRun) {
 TEST_F(RecordFileTest, AnEmptyFileCountsAsNewAndAFilledOneKeepsItsLines) {
     const fs::path empty = folder_ / "empty.csv";
     std::ofstream(empty).close();
-    RecordFile(empty.string()).Append("H\n", "a\n");
+    RecordFile(empty.string(), "H\n").Append("a\n");
     EXPECT_EQ(Read(empty), "H\na\n");
 
     const fs::path filled = folder_ / "filled.csv";
     std::ofstream(filled, std::ios::binary) << "H\nold\n";
-    RecordFile(filled.string()).Append("H\n", "new\n");
+    RecordFile(filled.string(), "H\n").Append("new\n");
     EXPECT_EQ(Read(filled), "H\nold\nnew\n");
 }
 
+// A file that begins with other columns (an older kxr-check's, without the station and the
+// operator; another program's) is refused before anything is written, and left as it was: rows
+// of other columns under its header would be read wrong.
+TEST_F(RecordFileTest, AFileOfOtherColumnsIsRefusedAndLeftAsItWas) {
+    const fs::path older = folder_ / "older.csv";
+    const std::string text = "time,port,model,firmware,date,serial,result,plan,failed step\n"
+                             "2026-12-16T05:25:29Z,COM3,KXR38,1.00,2026-01-15,A1,pass,,\n";
+    std::ofstream(older, std::ios::binary) << text;
+    try {
+        RecordFile record(older.string(), CsvRecord::Header());
+        ADD_FAILURE() << "a record of other columns was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "the record " + older.string() + " begins with other columns than \"" +
+                      CsvRecord::Header().substr(0, CsvRecord::Header().size() - 1) +
+                      "\": give a file of its own");
+    }
+    EXPECT_EQ(Read(older), text);
+    // Shorter than the header, and not its beginning: refused too.
+    const fs::path shorter = folder_ / "shorter.csv";
+    std::ofstream(shorter, std::ios::binary) << "time\n";
+    EXPECT_THROW(RecordFile(shorter.string(), CsvRecord::Header()), std::runtime_error);
+}
+
 TEST_F(RecordFileTest, ARowTheFileDoesNotTakeIsToldWithTheSystemsReason) {
-    RecordFile record("/dev/full");
-    EXPECT_EQ(record.Append("H\n", "a\n"),
+    RecordFile record("/dev/full", "H\n");
+    EXPECT_EQ(record.Append("a\n"),
               "the record /dev/full could not be written: No space left on device");
 }
 
 TEST_F(RecordFileTest, AFileThatCannotBeWrittenIsRefusedWhenOpened) {
     for (const fs::path& file : {folder_, folder_ / "missing" / "line.csv"}) {
         try {
-            RecordFile record(file.string());
+            RecordFile record(file.string(), "H\n");
             ADD_FAILURE() << "opened " << file;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(
@@ -167,7 +191,7 @@ TEST_F(RecordFileTest, AFileThatCannotBeWrittenIsRefusedWhenOpened) {
 TEST_F(RecordFileTest, TheRefusalMarksTheControlCharactersOfTheName) {
     const fs::path file = folder_ / "missing" / "a\nb\x1b.csv";
     try {
-        RecordFile record(file.string());
+        RecordFile record(file.string(), "H\n");
         ADD_FAILURE() << "opened " << file;
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();
