@@ -189,7 +189,12 @@ int ChildProcess::WaitForExit(std::chrono::milliseconds limit) {
     auto end = Clock::now() + limit;
     while (Running() && Clock::now() < end)
         ReadSome(std::min(RemainingMs(end), 20)); // keeps the pipe drained meanwhile
-    return Running() ? -1 : status_;
+    if (Running())
+        return -1;
+    // What the program wrote just before it ended may still wait in the pipes.
+    while (ReadSome(0)) {
+    }
+    return status_;
 }
 
 int ChildProcess::Terminate(std::chrono::milliseconds grace) {
