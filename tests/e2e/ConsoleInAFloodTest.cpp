@@ -58,11 +58,12 @@ protected:
             GTEST_SKIP() << "only in the Windows stage of ./dev test";
         keyboard_ = std::make_unique<FloodingKeyboard>(runtime_ + "/kxr-com", std::stoi(com));
         if (GetParam() == Backend::Wine) {
+            log_ = runtime_ + "/console-flood.log";
             // Wine's programs write to a file: through a pipe, Wine's own processes would hold
             // it.
             program_ = std::make_unique<ChildProcess>(
                 "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", wine,
-                                                    console, runtime_ + "/console-flood.log"});
+                                                    console, log_});
             client_ = kWineClient;
         } else {
             // The Qt console sees the same links folder, and no other port.
@@ -73,7 +74,7 @@ protected:
                                   {"KXR_PORTMAP_LINKS_ONLY", "1"}});
         }
         window_ = x_windows::Find(kWindowName, *program_, 60s);
-        ASSERT_FALSE(window_.empty()) << "no window";
+        ASSERT_FALSE(window_.empty()) << x_windows::NoWindow(*program_, log_);
         ASSERT_TRUE(keyboard_->WaitCommand("[Status?]", 60s)) << keyboard_->Received();
     }
 
@@ -98,6 +99,7 @@ protected:
 
     static constexpr const char* kWindowName = "^KXR Virtual Com Test 0\\.80$";
     std::string runtime_, window_;
+    std::string log_; // the Windows console's output (empty for the Qt one, whose output is piped)
     Point client_{0, 0};
     std::unique_ptr<FloodingKeyboard> keyboard_;
     std::unique_ptr<ChildProcess> program_;

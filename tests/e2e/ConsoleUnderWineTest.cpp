@@ -42,7 +42,7 @@ protected:
             "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", wine_,
                                                 console_, log});
         window_ = x_windows::Find("^KXR Virtual Com Test 0\\.80$", *program_, 60s);
-        ASSERT_FALSE(window_.empty()) << "no window";
+        ASSERT_FALSE(window_.empty()) << x_windows::NoWindow(*program_, log);
         ASSERT_TRUE(sim_->WaitForOutput("tx [Ready]", 30s)) << sim_->Output();
     }
 

@@ -1,5 +1,8 @@
 #include "XWindows.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace std::chrono_literals;
 
 namespace x_windows {
@@ -25,6 +28,19 @@ std::string Find(const std::string& pattern, ChildProcess& owner,
         owner.Gather(200ms);
     }
     return {};
+}
+
+std::string NoWindow(ChildProcess& owner, const std::string& log) {
+    std::string text = "no window: ";
+    const int status = owner.WaitForExit(std::chrono::milliseconds(0));
+    text += status < 0 ? "the program still runs" : "the program ended with status " +
+                                                          std::to_string(status);
+    std::string written = owner.Output() + owner.ErrorOutput();
+    if (!log.empty()) {
+        std::ifstream file(log);
+        written.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return text + "; it wrote: '" + written + "'";
 }
 
 bool Click(const std::string& window, int x, int y, int button) {
