@@ -27,20 +27,33 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
+// What the Windows stage gives these tests: the program, Wine, the runtime folder and the
+// mapped ports' numbers; `Given` is false elsewhere, and the test is skipped.
+struct WineScene {
+    std::string check = Env("KXR_WINE_CHECK"), wine = Env("KXR_WINE"),
+                runtime = Env("KXR_WINE_RUNTIME");
+    std::vector<std::string> coms;
+    WineScene() {
+        std::istringstream list(Env("KXR_WINE_BENCH_COMS"));
+        for (std::string com; list >> com;)
+            coms.push_back(com);
+    }
+    bool Given() const {
+        return !check.empty() && !wine.empty() && !runtime.empty() && coms.size() == 3;
+    }
+};
+
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(CheckUnderWine, EveryKeyboardOnTheBenchIsFoundAndCheckedInOneRun) {
-    const std::string check = Env("KXR_WINE_CHECK"), wine = Env("KXR_WINE"),
-                      runtime = Env("KXR_WINE_RUNTIME");
-    std::vector<std::string> coms;
-    std::istringstream list(Env("KXR_WINE_BENCH_COMS"));
-    for (std::string com; list >> com;)
-        coms.push_back(com);
-    if (check.empty() || wine.empty() || runtime.empty() || coms.size() != 3)
+    const WineScene scene;
+    if (!scene.Given())
         GTEST_SKIP() << "only in the Windows stage of ./dev test";
+    const std::string &check = scene.check, &wine = scene.wine, &runtime = scene.runtime;
+    const std::vector<std::string>& coms = scene.coms;
 
     // A keyboard, one with old firmware, and one answering [ready], which the search passes over.
     const std::vector<std::vector<std::string>> args = {
@@ -104,13 +117,11 @@ TEST(CheckUnderWine, EveryKeyboardOnTheBenchIsFoundAndCheckedInOneRun) {
 }
 
 TEST(CheckUnderWine, APlanRunsWithItsReportsAndExitStatuses) {
-    const std::string check = Env("KXR_WINE_CHECK"), wine = Env("KXR_WINE"),
-                      runtime = Env("KXR_WINE_RUNTIME");
-    std::istringstream list(Env("KXR_WINE_BENCH_COMS"));
-    std::string com;
-    list >> com;
-    if (check.empty() || wine.empty() || runtime.empty() || com.empty())
+    const WineScene scene;
+    if (!scene.Given())
         GTEST_SKIP() << "only in the Windows stage of ./dev test";
+    const std::string &check = scene.check, &wine = scene.wine, &runtime = scene.runtime,
+                      &com = scene.coms[0];
     ChildProcess sim(E2eEnvironment::SimBinary(), {"--com", com, "--serial", "W0001"},
                      ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
     ASSERT_TRUE(sim.WaitForOutput("keyboard on COM" + com, 10s)) << sim.Output();
@@ -171,13 +182,11 @@ TEST(CheckUnderWine, APlanRunsWithItsReportsAndExitStatuses) {
 // a mapped port is tested with the plan, kept in a SQLite file, its JUnit report written in a
 // folder; the emulator ended, the station waits for the next unit, and --yield reads the store.
 TEST(CheckUnderWine, AStationTestsAUnitKeepsItAndWaitsUntilItWent) {
-    const std::string check = Env("KXR_WINE_CHECK"), wine = Env("KXR_WINE"),
-                      runtime = Env("KXR_WINE_RUNTIME");
-    std::istringstream list(Env("KXR_WINE_BENCH_COMS"));
-    std::string com;
-    list >> com;
-    if (check.empty() || wine.empty() || runtime.empty() || com.empty())
+    const WineScene scene;
+    if (!scene.Given())
         GTEST_SKIP() << "only in the Windows stage of ./dev test";
+    const std::string &check = scene.check, &wine = scene.wine, &runtime = scene.runtime,
+                      &com = scene.coms[0];
     auto sim = std::make_unique<ChildProcess>(
         E2eEnvironment::SimBinary(), std::vector<std::string>{"--com", com, "--serial", "W0007"},
         ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime}, {"KXR_PORTMAP_LINKS_ONLY", "1"}});
