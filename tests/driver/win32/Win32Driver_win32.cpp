@@ -1,10 +1,7 @@
-// The test driver of the Win32 backend. Mouse input is posted as the window messages the system
-// would deliver to the control's window (or the child window under the point, or the window
-// that holds the capture), so that the target never depends on which window is on top and a
-// click never turns into a double click by timing; a double click is the system's message for
-// the second press where the class asks for double clicks. Keys go through the system's input
-// (SendInput): the real key-down, the translation into characters with the keyboard state
-// (Shift for "+" or "]"), and delivery to the focused control of the foreground window.
+// The test driver of the Win32 backend. The mouse is posted as window messages (Win32Mouse).
+// Keys go through the system's input (SendInput): the real key-down, the translation into
+// characters with the keyboard state (Shift for "+" or "]"), and delivery to the focused control
+// of the foreground window.
 // What is shown is read back from the controls with their own messages.
 #include "Dpi_win32.h"
 #include "DriverWindow_win32.h"
@@ -15,6 +12,7 @@
 #include "Win32BoxWatcher_win32.h"
 #include "Win32KeyInput_win32.h"
 #include "Win32Menus_win32.h"
+#include "Win32Mouse_win32.h"
 #include "Win32PaintCounter_win32.h"
 #include "Win32SaveDialogWatcher_win32.h"
 #include "Win32ShowRecorder_win32.h"
@@ -61,10 +59,6 @@ Rect FromRect(const RECT& r) {
 Rect FromScreenRect(const RECT& r) {
     return {ToLayout(r.left), ToLayout(r.top), ToLayout(r.right - r.left),
             ToLayout(r.bottom - r.top)};
-}
-
-POINT ToScreenPixels(Point at) {
-    return {ToDevice(at.x), ToDevice(at.y)};
 }
 
 // --- the rich edit, through its messages (the backend's own, and these) ---
@@ -145,106 +139,27 @@ int RowHeight(HWND view, int line) {
     return metrics.tmHeight;
 }
 
-// --- mouse ---
-
-struct MouseMessages {
-    UINT down, up, doubleClick;
-    WPARAM held;
-};
-
-MouseMessages MessagesOf(Button button) {
-    switch (button) {
-    case Button::Right:
-        return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, MK_RBUTTON};
-    case Button::Middle:
-        return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, MK_MBUTTON};
-    case Button::Left:
-        break;
-    }
-    return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON};
-}
-
-WPARAM KeyFlags(unsigned modifiers) {
-    WPARAM flags = 0;
-    if (modifiers & Shift)
-        flags |= MK_SHIFT;
-    if (modifiers & Ctrl)
-        flags |= MK_CONTROL;
-    return flags;
-}
-
-// While it lives, the thread's keyboard state has the modifiers down, as it would while the user
-// holds them (for GetKeyState, which mouse messages do not carry for Alt).
-class HeldModifiers {
-public:
-    explicit HeldModifiers(unsigned modifiers) : active_(modifiers != NoModifier) {
-        if (!active_)
-            return;
-        GetKeyboardState(saved_);
-        BYTE held[256];
-        std::copy(std::begin(saved_), std::end(saved_), std::begin(held));
-        if (modifiers & Shift)
-            held[VK_SHIFT] = held[VK_LSHIFT] = 0x80;
-        if (modifiers & Ctrl)
-            held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
-        if (modifiers & Alt)
-            held[VK_MENU] = held[VK_LMENU] = 0x80;
-        SetKeyboardState(held);
-    }
-    ~HeldModifiers() {
-        if (active_)
-            SetKeyboardState(saved_);
-    }
-    HeldModifiers(const HeldModifiers&) = delete;
-    HeldModifiers& operator=(const HeldModifiers&) = delete;
-
-private:
-    bool active_;
-    BYTE saved_[256] = {};
-};
-
-// The window a press at `at` (client coordinates of `window`) goes to: the deepest visible
-// child there, or the window itself. `at` becomes that window's client coordinates.
-HWND PressTarget(HWND window, POINT& at) {
-    HWND target = window;
-    for (;;) {
-        HWND child = ChildWindowFromPointEx(target, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-        if (!child || child == target)
-            return target;
-        MapWindowPoints(target, child, &at, 1);
-        target = child;
-    }
-}
-
-void Post(HWND target, UINT message, WPARAM flags, POINT at) {
-    PostMessageW(target, message, flags, MAKELPARAM(at.x, at.y));
-}
-
 class Win32Driver : public UiDriver {
 public:
     using UiDriver::Click;
 
     void Click(TControl& control, Point at, Button button, unsigned modifiers) override {
-        Press(control, at, button, modifiers, false);
-        Release(control, at, button, modifiers);
+        PressMouse(control, at, button, modifiers, false);
+        ReleaseMouse(control, at, button, modifiers);
     }
 
     void Drag(TControl& control, Point from, Point to, Button button) override {
-        Press(control, from, button, NoModifier, false);
-        // The pointer goes to `to` with the button held, as a hand drags it: a text view
-        // selects on the way.
-        POINT where{};
-        HWND target = Aim(control, to, where);
-        Post(target, WM_MOUSEMOVE, MessagesOf(button).held, where);
-        DriverWindow::Get().Flush();
-        Release(control, to, button, NoModifier);
+        PressMouse(control, from, button, NoModifier, false);
+        // A text view selects on the way.
+        MoveMouseHeld(control, to, button);
+        ReleaseMouse(control, to, button, NoModifier);
     }
 
     void DoubleClick(TControl& control, Point at, Button button) override {
-        Press(control, at, button, NoModifier, false);
-        Release(control, at, button, NoModifier);
-        Press(control, at, button, NoModifier, true);
-        Release(control, at, button, NoModifier);
+        PressMouse(control, at, button, NoModifier, false);
+        ReleaseMouse(control, at, button, NoModifier);
+        PressMouse(control, at, button, NoModifier, true);
+        ReleaseMouse(control, at, button, NoModifier);
     }
 
     void Type(TControl& control, const std::string& text, unsigned modifiers) override {
@@ -596,54 +511,6 @@ public:
     }
 
 private:
-    void Press(TControl& control, Point at, Button button, unsigned modifiers, bool second) {
-        const MouseMessages messages = MessagesOf(button);
-        POINT where = ToScreenPixels(at);
-        HWND target = PressTarget(WindowOf(control), where);
-        const bool doubles = (GetClassLongPtrW(target, GCL_STYLE) & CS_DBLCLKS) != 0;
-        const WPARAM flags = KeyFlags(modifiers);
-        const HeldModifiers held(modifiers);
-        Post(target, WM_MOUSEMOVE, flags, where);
-        Post(target, second && doubles ? messages.doubleClick : messages.down,
-             flags | messages.held, where);
-        DriverWindow::Get().Flush();
-    }
-
-    // Where the mouse at `at` goes while a button is held: to the window that holds the
-    // capture (a control that follows its press), else to the window under the point; `where`
-    // in that window's client coordinates.
-    HWND Aim(TControl& control, Point at, POINT& where) {
-        HWND window = WindowOf(control);
-        const POINT client = ToScreenPixels(at);
-        POINT screen = client;
-        ClientToScreen(window, &screen);
-        HWND target = GetCapture();
-        where = screen;
-        if (OwnWindow(target)) {
-            ScreenToClient(target, &where);
-            return target;
-        }
-        RECT area{};
-        GetClientRect(window, &area);
-        where = client;
-        if (PtInRect(&area, where))
-            return PressTarget(window, where);
-        target = WindowFromPoint(screen);
-        if (!OwnWindow(target))
-            target = window;
-        where = screen;
-        ScreenToClient(target, &where);
-        return target;
-    }
-
-    void Release(TControl& control, Point at, Button button, unsigned modifiers) {
-        POINT where{};
-        HWND target = Aim(control, at, where);
-        const HeldModifiers held(modifiers);
-        Post(target, MessagesOf(button).up, KeyFlags(modifiers), where);
-        DriverWindow::Get().Flush();
-    }
-
     // The control's window in front with the keyboard's focus, where the system's keys go.
     static void TakeKeyboard(TControl& control) {
         HWND window = WindowOf(control);
