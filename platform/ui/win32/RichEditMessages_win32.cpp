@@ -56,4 +56,19 @@ void Select(HWND view, int from, int to) {
     Send(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
 }
 
+CHARFORMAT2W CharFormat(HWND view, WPARAM which) {
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    Send(view, EM_GETCHARFORMAT, which, reinterpret_cast<LPARAM>(&format));
+    return format;
+}
+
+void SetCharFormat(HWND view, WPARAM which, const CHARFORMAT2W& format) {
+    Send(view, EM_SETCHARFORMAT, which, reinterpret_cast<LPARAM>(&format));
+}
+
+COLORREF TextColourOf(const CHARFORMAT2W& format) {
+    return (format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : format.crTextColor;
+}
+
 } // namespace kxr::win32

@@ -22,5 +22,12 @@ int LineLength(HWND view, int firstCharacter);
 POINTL PositionOf(HWND view, int index);
 CHARRANGE Selection(HWND view);
 void Select(HWND view, int from, int to);
+// The character format of the selection (SCF_SELECTION: at the insertion point, what is typed
+// there) or of text to come (SCF_DEFAULT); and a new one for it, or for all (SCF_ALL): the
+// members its dwMask names.
+CHARFORMAT2W CharFormat(HWND view, WPARAM which);
+void SetCharFormat(HWND view, WPARAM which, const CHARFORMAT2W& format);
+// The colour text of `format` is drawn in: the system's window text colour where it is automatic.
+COLORREF TextColourOf(const CHARFORMAT2W& format);
 
 } // namespace kxr::win32

@@ -88,10 +88,10 @@ struct RichEditNative : detail::NativeControl {
         // An empty control is left to the default: its insertion point, once given a format of
         // its own, would keep that format's colour.
         if (TextLength(window) > 0)
-            Send(window, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+            win32::SetCharFormat(window, SCF_ALL, format);
         format.dwMask |= CFM_COLOR;
         format.crTextColor = win32::ToColorRef(wanted.Color);
-        Send(window, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+        win32::SetCharFormat(window, SCF_DEFAULT, format);
     }
 
     void ApplyColour(TColor wanted) override {
@@ -264,12 +264,8 @@ void TRichEditLines::EndUpdate() {
 // --- TTextAttributes --------------------------------------------------------------------
 
 TColor TTextAttributes::Color() const {
-    CHARFORMAT2W format{};
-    format.cbSize = sizeof format;
-    Send(ViewOf(view_), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-    if (format.dwEffects & CFE_AUTOCOLOR)
-        return static_cast<TColor>(GetSysColor(COLOR_WINDOWTEXT));
-    return static_cast<TColor>(format.crTextColor);
+    return static_cast<TColor>(
+        win32::TextColourOf(win32::CharFormat(ViewOf(view_), SCF_SELECTION)));
 }
 
 void TTextAttributes::SetColor(TColor colour) {
@@ -277,7 +273,7 @@ void TTextAttributes::SetColor(TColor colour) {
     format.cbSize = sizeof format;
     format.dwMask = CFM_COLOR;
     format.crTextColor = win32::ToColorRef(colour);
-    Send(ViewOf(view_), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    win32::SetCharFormat(ViewOf(view_), SCF_SELECTION, format);
 }
 
 // --- TRichEdit --------------------------------------------------------------------------

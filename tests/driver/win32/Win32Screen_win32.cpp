@@ -37,30 +37,21 @@ Rect FromScreenRect(const RECT& r) {
             ToLayout(r.bottom - r.top)};
 }
 
-// The rich edit, through its messages (the backend's own, and these).
+// The rich edit, through its messages (the backend's).
 
+using win32::CharFormat;
 using win32::LineIndex;
 using win32::PositionOf;
+using win32::TextColourOf;
 using win32::TextLength;
 using win32::TextRange;
-
-CHARFORMAT2W FormatOf(HWND view, WPARAM which) {
-    CHARFORMAT2W format{};
-    format.cbSize = sizeof format;
-    SendMessageW(view, EM_GETCHARFORMAT, which, reinterpret_cast<LPARAM>(&format));
-    return format;
-}
-
-COLORREF ColourOf(const CHARFORMAT2W& format) {
-    return (format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : format.crTextColor;
-}
 
 // The font the control draws with: the rich edit's from its default character format (the
 // control makes its font from that), any other control's from WM_GETFONT.
 HFONT CreateShownFont(HWND window) {
     LOGFONTW logical{};
     if (IsRichEdit(window)) {
-        const CHARFORMAT2W format = FormatOf(window, SCF_DEFAULT);
+        const CHARFORMAT2W format = CharFormat(window, SCF_DEFAULT);
         HDC screen = GetDC(nullptr);
         logical.lfHeight = -MulDiv(format.yHeight, GetDeviceCaps(screen, LOGPIXELSY), 1440);
         ReleaseDC(nullptr, screen);
@@ -192,7 +183,7 @@ std::vector<TColor> ShownColours(HWND window) {
     // The format of one character is the format of a selection of it: the selection and the
     // format of the insertion point are put back afterwards.
     const CHARRANGE saved = win32::Selection(window);
-    CHARFORMAT2W insertion = FormatOf(window, SCF_SELECTION);
+    CHARFORMAT2W insertion = CharFormat(window, SCF_SELECTION);
     const std::wstring text = TextRange(window, 0, TextLength(window));
     std::vector<TColor> colours;
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
@@ -200,12 +191,12 @@ std::vector<TColor> ShownColours(HWND window) {
         if (text[i] == L'\r')
             continue;
         win32::Select(window, static_cast<int>(i), static_cast<int>(i + 1));
-        colours.push_back(FromColorRef(ColourOf(FormatOf(window, SCF_SELECTION))));
+        colours.push_back(FromColorRef(TextColourOf(CharFormat(window, SCF_SELECTION))));
     }
     win32::Select(window, saved.cpMin, saved.cpMax);
     if (saved.cpMin == saved.cpMax) {
         insertion.dwMask = CFM_COLOR;
-        SendMessageW(window, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&insertion));
+        win32::SetCharFormat(window, SCF_SELECTION, insertion);
     }
     SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     return colours;
@@ -302,7 +293,7 @@ int TextWidth(HWND window, const std::u16string& text) {
 
 TColor TextColour(HWND window) {
     if (IsRichEdit(window))
-        return FromColorRef(ColourOf(FormatOf(window, SCF_DEFAULT)));
+        return FromColorRef(TextColourOf(CharFormat(window, SCF_DEFAULT)));
     // What the parent tells the control to draw with, as the control asks before drawing.
     COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
     AskColours(window, [&](HDC dc, LRESULT) { colour = GetTextColor(dc); });
