@@ -1,7 +1,9 @@
 #include "Win32Screen_win32.h"
 
 #include "Dpi_win32.h"
+#include "NativeControl_win32.h"
 #include "RichEditMessages_win32.h"
+#include "WindowClasses_win32.h"
 #include "WindowText_win32.h"
 
 #include <algorithm>
@@ -12,8 +14,7 @@ using namespace kxr;
 namespace {
 
 bool IsRichEdit(HWND window) {
-    return IsClass(window, L"RICHEDIT50W") || IsClass(window, L"RichEdit20W") ||
-           IsClass(window, L"RichEdit20A");
+    return IsClass(window, win32::WindowClasses::RichEdit());
 }
 
 TColor FromColorRef(COLORREF colour) {
@@ -164,8 +165,7 @@ MONITORINFO Monitor() {
 namespace screen {
 
 TColor SystemColour(TColor colour) {
-    const COLORREF c = GetSysColor(static_cast<int>(colour & 0xFFu));
-    return Rgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    return FromColorRef(win32::ToColorRef(colour));
 }
 
 std::u16string ShownCaption(HWND window) {
