@@ -26,4 +26,12 @@ std::wstring Shown(std::string_view bytes, LineBreaks lineBreaks) {
     return std::wstring(text.begin(), text.end());
 }
 
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
 } // namespace kxr::win32

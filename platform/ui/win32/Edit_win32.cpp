@@ -172,11 +172,7 @@ std::string TEdit::Text() const {
     HWND window = win32::WindowOf(*this);
     if (!window)
         return {};
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied));
-    return win32::Ansi(text);
+    return win32::Ansi(win32::WindowText(window));
 }
 
 void TEdit::SetText(const std::string& text) {

@@ -33,15 +33,13 @@ struct LabelNative : detail::NativeControl {
     void Fit() {
         if (!window)
             return;
-        const int length = GetWindowTextLengthW(window);
-        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-        GetWindowTextW(window, text.data(), length + 1);
+        const std::wstring text = win32::WindowText(window);
         HDC dc = GetDC(window);
         if (!dc)
             win32::ThrowLastError("GetDC", "a label's size");
         HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
         SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), length, &size);
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);

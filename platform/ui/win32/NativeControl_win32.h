@@ -138,5 +138,7 @@ std::wstring Wide(std::string_view bytes);
 std::string Ansi(std::wstring_view text);
 // A text received from the device as shown: control characters as their markers.
 std::wstring Shown(std::string_view bytes, LineBreaks lineBreaks);
+// A window's text (a caption, an edit box's contents) as the window holds it.
+std::wstring WindowText(HWND window);
 
 } // namespace kxr::win32

@@ -1,6 +1,7 @@
 #include "Win32BoxWatcher_win32.h"
 
 #include "DriverWindow_win32.h"
+#include "NativeControl_win32.h"
 #include "WindowText_win32.h"
 
 #include <dlgs.h>
@@ -63,7 +64,7 @@ void Win32BoxWatcher::Look() {
 
 HWND Win32BoxWatcher::Record(HWND box) {
     ShownBox shown;
-    shown.title = Utf8(TextOf(box));
+    shown.title = Utf8(kxr::win32::WindowText(box));
     HWND firstButton = nullptr;
     for (HWND child : Children(box)) {
         if (!IsWindowVisible(child))
@@ -76,7 +77,7 @@ HWND Win32BoxWatcher::Record(HWND box) {
             const HICON stop = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND));
             shown.icon = icon == stop ? ShownBox::Icon::Stop : ShownBox::Icon::Other;
         } else if (IsClass(child, L"Static")) {
-            std::wstring text = TextOf(child);
+            std::wstring text = kxr::win32::WindowText(child);
             for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;)
                 text.replace(at, 2, L"\n");
             if (!text.empty())

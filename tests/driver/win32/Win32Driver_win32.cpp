@@ -285,7 +285,9 @@ public:
         DriverWindow::Get().Flush();
     }
 
-    std::string WindowCaption(const TForm& form) override { return Utf8(TextOf(WindowOf(form))); }
+    std::string WindowCaption(const TForm& form) override {
+        return Utf8(win32::WindowText(WindowOf(form)));
+    }
 
     std::string TaskBarName(const TForm& form) override {
         return screen::TaskBarName(WindowOf(form));

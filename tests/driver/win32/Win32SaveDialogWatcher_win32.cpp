@@ -50,7 +50,8 @@ void Win32SaveDialogWatcher::Look() {
             continue;
         const HWND edit = EditOf(box);
         answered_.insert(dialog);
-        dialogs_.push_back({Utf8(TextOf(dialog)), Utf8(TextOf(box))});
+        dialogs_.push_back(
+            {Utf8(kxr::win32::WindowText(dialog)), Utf8(kxr::win32::WindowText(box))});
         SetForegroundWindow(dialog);
         if (fileName_.empty() || !edit) {
             std::vector<INPUT> keys;

@@ -169,7 +169,7 @@ TColor SystemColour(TColor colour) {
 }
 
 std::u16string ShownCaption(HWND window) {
-    const std::wstring text = TextOf(window);
+    const std::wstring text = win32::WindowText(window);
     return std::u16string(text.begin(), text.end());
 }
 
@@ -326,8 +326,8 @@ std::string TaskBarName(HWND window) {
     // The shell gives an owned window no button of its own: the owner's stands for it.
     HWND owner = GetWindow(window, GW_OWNER);
     if (owner && !(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW))
-        return Utf8(TextOf(owner));
-    return Utf8(TextOf(window));
+        return Utf8(win32::WindowText(owner));
+    return Utf8(win32::WindowText(window));
 }
 
 } // namespace screen

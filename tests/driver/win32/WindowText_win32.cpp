@@ -1,12 +1,5 @@
 #include "WindowText_win32.h"
 
-std::wstring TextOf(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
-
 std::string Utf8(const std::wstring& text) {
     if (text.empty())
         return {};

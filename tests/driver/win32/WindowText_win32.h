@@ -3,8 +3,8 @@
 #include <string>
 #include <windows.h>
 
-// A window's text, and UTF-16 text as UTF-8 for the tests' messages and comparisons.
-std::wstring TextOf(HWND window);
+// UTF-16 text (a window's, kxr::win32::WindowText) as UTF-8 for the tests' messages and
+// comparisons.
 std::string Utf8(const std::wstring& text);
 // A window's class name, and whether it is `name` (compared without regard to case: Wine
 // registers "RichEdit50W").
