@@ -1,14 +1,9 @@
 #include "WindowText_win32.h"
 
+#include <kxr/Utf8.h>
+
 std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
+    return kxr::Utf8(std::u16string(text.begin(), text.end()));
 }
 
 std::wstring ClassOf(HWND window) {
