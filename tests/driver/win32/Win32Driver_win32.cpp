@@ -1,8 +1,8 @@
 // The test driver of the Win32 backend. The mouse is posted as window messages (Win32Mouse).
-// Keys go through the system's input (SendInput): the real key-down, the translation into
-// characters with the keyboard state (Shift for "+" or "]"), and delivery to the focused control
-// of the foreground window. What is shown is read back from the controls with their own messages
-// (Win32Screen).
+// Keys go through the system's input (SendInput, Win32KeyInput): the real key-down, the
+// translation into characters with the keyboard state (Shift for "+" or "]"), and delivery to the
+// focused control of the foreground window. What is shown is read back from the controls with
+// their own messages (Win32Screen).
 #include "Dpi_win32.h"
 #include "DriverWindow_win32.h"
 #include "MessageLoop_win32.h"
@@ -294,44 +294,6 @@ public:
     }
 
 private:
-    // The control's window in front with the keyboard's focus, where the system's keys go.
-    static void TakeKeyboard(TControl& control) {
-        HWND window = WindowOf(control);
-        HWND root = GetAncestor(window, GA_ROOT);
-        if (GetForegroundWindow() != root)
-            SetForegroundWindow(root);
-        if (GetFocus() != window)
-            SetFocus(window);
-    }
-
-    // Sends the keys to the control and handles messages until the last of them is taken.
-    void SendKeys(TControl& control, const std::vector<INPUT>& keys) {
-        TakeKeyboard(control);
-        DriverWindow::Get().Flush();
-        // Every key goes down and comes up; the releases are counted as the loop takes them.
-        const auto releases =
-            static_cast<std::size_t>(std::count_if(keys.begin(), keys.end(), [](const INPUT& in) {
-                return (in.ki.dwFlags & KEYEVENTF_KEYUP) != 0;
-            }));
-        keysUp_ = 0;
-        HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &Win32Driver::CountKeysUp, nullptr,
-                                       GetCurrentThreadId());
-        SendInput(static_cast<UINT>(keys.size()), const_cast<INPUT*>(keys.data()), sizeof(INPUT));
-        // Wine delivers a key in a fraction of a millisecond: the wait grows with their number.
-        PumpUntil([&] { return keysUp_ >= releases; }, 3000 + 2 * static_cast<int>(releases));
-        UnhookWindowsHookEx(hook);
-        DriverWindow::Get().Flush();
-    }
-
-    static LRESULT CALLBACK CountKeysUp(int code, WPARAM wParam, LPARAM lParam) {
-        const auto* message = reinterpret_cast<const MSG*>(lParam);
-        if (code == HC_ACTION && wParam == PM_REMOVE &&
-            (message->message == WM_KEYUP || message->message == WM_SYSKEYUP))
-            ++keysUp_;
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-
-    static inline std::size_t keysUp_ = 0;
     std::vector<UINT_PTR> endLoops_;
 };
 

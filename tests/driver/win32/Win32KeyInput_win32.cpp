@@ -1,6 +1,25 @@
 #include "Win32KeyInput_win32.h"
 
+#include "DriverWindow_win32.h"
+#include "NativeControl_win32.h"
 #include "UiDriver.h"
+
+#include <algorithm>
+
+namespace {
+
+// The key releases the thread's message loop has taken since the count was last reset.
+std::size_t keysUp = 0;
+
+LRESULT CALLBACK CountKeysUp(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE &&
+        (message->message == WM_KEYUP || message->message == WM_SYSKEYUP))
+        ++keysUp;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
 
 void AddKey(std::vector<INPUT>& keys, WORD code, unsigned modifiers, bool extended) {
     const auto key = [&](WORD vk, bool up, bool ext) {
@@ -46,4 +65,30 @@ void AddCharacter(std::vector<INPUT>& keys, wchar_t c, unsigned modifiers) {
     if (state & 4)
         needed |= Alt;
     AddKey(keys, LOBYTE(scan), needed);
+}
+
+void TakeKeyboard(kxr::TControl& control) {
+    HWND window = kxr::win32::WindowOf(control);
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (GetForegroundWindow() != root)
+        SetForegroundWindow(root);
+    if (GetFocus() != window)
+        SetFocus(window);
+}
+
+void SendKeys(kxr::TControl& control, const std::vector<INPUT>& keys) {
+    TakeKeyboard(control);
+    DriverWindow::Get().Flush();
+    // Every key goes down and comes up; the releases are counted as the loop takes them.
+    const auto releases =
+        static_cast<std::size_t>(std::count_if(keys.begin(), keys.end(), [](const INPUT& in) {
+            return (in.ki.dwFlags & KEYEVENTF_KEYUP) != 0;
+        }));
+    keysUp = 0;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &CountKeysUp, nullptr, GetCurrentThreadId());
+    SendInput(static_cast<UINT>(keys.size()), const_cast<INPUT*>(keys.data()), sizeof(INPUT));
+    // Wine delivers a key in a fraction of a millisecond: the wait grows with their number.
+    DriverWindow::Pump([&] { return keysUp >= releases; }, 3000 + 2 * static_cast<int>(releases));
+    UnhookWindowsHookEx(hook);
+    DriverWindow::Get().Flush();
 }
