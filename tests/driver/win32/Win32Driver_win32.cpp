@@ -9,6 +9,7 @@
 #include "NativeControl_win32.h"
 #include "UiDriver.h"
 #include "Win32BoxWatcher_win32.h"
+#include "Win32Clipboard_win32.h"
 #include "Win32KeyInput_win32.h"
 #include "Win32Menus_win32.h"
 #include "Win32Mouse_win32.h"
@@ -22,7 +23,6 @@
 #include <kxr/Form.h>
 #include <kxr/RichEdit.h>
 
-#include <algorithm>
 #include <vector>
 
 using namespace kxr;
@@ -101,33 +101,11 @@ public:
     }
 
     void Paste(TControl& control, const std::string& text) override {
-        const std::wstring wide(text.begin(), text.end());
-        const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-            std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-            GlobalUnlock(memory);
-            OpenClipboard(nullptr);
-            EmptyClipboard();
-            if (!SetClipboardData(CF_UNICODETEXT, memory))
-                GlobalFree(memory);
-            CloseClipboard();
-        }
+        PutOnClipboard(text);
         Type(control, "v", Ctrl);
     }
 
-    std::u16string ClipboardText() override {
-        std::u16string text;
-        if (!OpenClipboard(nullptr))
-            return text;
-        if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* chars = static_cast<const char16_t*>(GlobalLock(memory))) {
-                text = chars;
-                GlobalUnlock(memory);
-            }
-        }
-        CloseClipboard();
-        return text;
-    }
+    std::u16string ClipboardText() override { return TextOnClipboard(); }
 
     bool PumpUntil(const std::function<bool()>& done, int limitMs) override {
         return DriverWindow::Pump(done, limitMs);
