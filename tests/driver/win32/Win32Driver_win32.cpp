@@ -64,23 +64,8 @@ public:
     }
 
     void Key(TControl& control, NamedKey key, unsigned modifiers) override {
-        WORD code = VK_RETURN;
-        bool extended = false;
-        switch (key) {
-        case NamedKey::Enter:
-            break;
-        case NamedKey::KeypadEnter:
-            extended = true; // the keypad's Enter is the extended one
-            break;
-        case NamedKey::Escape:
-            code = VK_ESCAPE;
-            break;
-        case NamedKey::Backspace:
-            code = VK_BACK;
-            break;
-        }
         std::vector<INPUT> keys;
-        AddKey(keys, code, modifiers, extended);
+        AddNamedKey(keys, key, modifiers);
         SendKeys(control, keys);
     }
 

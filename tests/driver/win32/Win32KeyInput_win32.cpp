@@ -42,6 +42,25 @@ void AddKey(std::vector<INPUT>& keys, WORD code, unsigned modifiers, bool extend
             key(vk, true, false);
 }
 
+void AddNamedKey(std::vector<INPUT>& keys, NamedKey key, unsigned modifiers) {
+    WORD code = VK_RETURN;
+    bool extended = false;
+    switch (key) {
+    case NamedKey::Enter:
+        break;
+    case NamedKey::KeypadEnter:
+        extended = true; // the keypad's Enter is the extended one
+        break;
+    case NamedKey::Escape:
+        code = VK_ESCAPE;
+        break;
+    case NamedKey::Backspace:
+        code = VK_BACK;
+        break;
+    }
+    AddKey(keys, code, modifiers, extended);
+}
+
 void AddCharacter(std::vector<INPUT>& keys, wchar_t c, unsigned modifiers) {
     const SHORT scan = VkKeyScanW(c);
     if (scan == -1) {
