@@ -163,12 +163,7 @@ public:
         return std::make_unique<Win32SaveDialogWatcher>(std::move(fileName));
     }
 
-    bool MenuIsOpen() override {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return GetGUIThreadInfo(GetCurrentThreadId(), &info) &&
-               (info.flags & (GUI_POPUPMENUMODE | GUI_INMENUMODE)) != 0;
-    }
+    bool MenuIsOpen() override { return ThreadInMenu(); }
 
     TColor SystemColour(TColor colour) override { return screen::SystemColour(colour); }
 

@@ -13,6 +13,13 @@ HWND ShownMenuWindow() {
     return nullptr;
 }
 
+bool ThreadInMenu() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) &&
+           (info.flags & (GUI_POPUPMENUMODE | GUI_INMENUMODE)) != 0;
+}
+
 void ChooseFromShownMenu(HWND window, const std::string& caption, ShownMenu& shown) {
     const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
     const int count = menu ? GetMenuItemCount(menu) : 0;
