@@ -1,5 +1,8 @@
-// The application object's bookkeeping, the same on every backend: the forms it owns and which
-// is the main one. The message loop itself is the backend's.
+// The application object's bookkeeping, the same on every backend: the forms it owns, which is
+// the main one, and how many passes ProcessMessages makes. The message loop itself is the
+// backend's.
+#include "MessagePasses.h"
+
 #include <kxr/Application.h>
 #include <kxr/Form.h>
 
@@ -10,6 +13,11 @@ TApplication theApplication;
 } // namespace
 
 TApplication* Application = &theApplication;
+
+void detail::HandlePasses(const std::function<bool()>& pass) {
+    for (int passes = 0; passes < MessagePassesAtMost && pass(); ++passes) {
+    }
+}
 
 TApplication::TApplication() = default;
 

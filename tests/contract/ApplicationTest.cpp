@@ -3,6 +3,7 @@
 #include <kxr/Application.h>
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 using kxr::Application;
@@ -23,6 +24,41 @@ TEST_F(ApplicationTest, ProcessMessagesRunsWhatWaitsAndReturns) {
     EXPECT_EQ(ran, 2);
     Application->ProcessMessages(); // nothing waits: returns at once
     EXPECT_EQ(ran, 2);
+}
+
+// What a handler posts is handled in the same call, pass after pass, until nothing is left; a
+// handler that always posts another cannot keep the call from coming back.
+TEST_F(ApplicationTest, ProcessMessagesGoesOnUntilQuietButNotForEver) {
+    // Where a chain without end stops by itself: a call without a bound comes back only there.
+    constexpr int endless = 1000000;
+    struct Case {
+        const char* name;
+        int links;
+        bool allInOneCall;
+    };
+    const Case cases[] = {{"a chain of five", 5, true}, {"a chain without end", endless, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ran = 0;
+        bool stopped = false;
+        std::function<void()> link = [&] {
+            if (++ran < c.links && !stopped)
+                ui.After(0, link);
+        };
+        ui.After(0, link);
+        Application->ProcessMessages();
+        if (c.allInOneCall) {
+            EXPECT_EQ(ran, c.links);
+        } else {
+            EXPECT_GE(ran, 2) << "what a handler posted waited for another call";
+            EXPECT_LT(ran, c.links) << "the call came back only when the chain had ended";
+        }
+        stopped = true;
+        Application->ProcessMessages(); // the last link posted, which posts no more
+        const int after = ran;
+        Application->ProcessMessages();
+        EXPECT_EQ(ran, after);
+    }
 }
 
 TEST_F(ApplicationTest, HandleMessageWaitsForAMessageWithoutSpinning) {

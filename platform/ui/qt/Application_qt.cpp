@@ -1,3 +1,5 @@
+#include "MessagePasses.h"
+
 #include <kxr/Application.h>
 #include <kxr/CodePage.h>
 #include <kxr/Form.h>
@@ -45,14 +47,12 @@ void TApplication::SetTitle(const std::string& title) {
 }
 
 void TApplication::ProcessMessages() {
-    // One pass of the dispatcher may leave work that became ready during the pass (a port that
-    // turned readable while a posted event ran): go on until a pass finds nothing. The bound
-    // keeps a line that never falls silent from holding the caller forever.
+    // A pass is one round of the dispatcher: the events posted before it began, and the ports
+    // and timers that were ready.
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher)
         return;
-    for (int pass = 0; pass < 100 && dispatcher->processEvents(QEventLoop::AllEvents); ++pass) {
-    }
+    detail::HandlePasses([dispatcher] { return dispatcher->processEvents(QEventLoop::AllEvents); });
 }
 
 void TApplication::HandleMessage() {

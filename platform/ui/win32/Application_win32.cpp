@@ -4,6 +4,7 @@
 #include "ApplicationWindow_win32.h"
 #include "HiddenWindow_win32.h"
 #include "MessageLoop_win32.h"
+#include "MessagePasses.h"
 #include "SystemError_win32.h"
 #include "WindowClasses_win32.h"
 
@@ -28,6 +29,40 @@ void EnsureMessageQueue() {
 void Dispatch(const MSG& message) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
+}
+
+// Whether `time` (the system's millisecond clock, as a message's time reads it, which wraps
+// after 49.7 days) comes after `than`.
+bool Later(DWORD time, DWORD than) {
+    return static_cast<LONG>(time - than) > 0;
+}
+
+// One pass of ProcessMessages: the messages that waited when it began, told apart from later
+// ones by their time, then what the hidden windows held for a dry queue. The first message is
+// taken whatever its time (the clock it was stamped by may run a little ahead of this thread's),
+// so a pass that finds one handles it; a request to end is noted for the main loop.
+bool HandleOnePass(bool& terminated) {
+    DWORD until = GetTickCount();
+    bool any = false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (Later(message.time, until)) {
+            if (any)
+                return true; // came after the pass began: the next pass's
+            until = message.time;
+        }
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            break;
+        any = true;
+        if (message.message == WM_QUIT) {
+            terminated = true;
+            continue;
+        }
+        Dispatch(message);
+    }
+    // News a worker sent while the user's input waited is due now that the queue is dry
+    // (HiddenWindow_win32.h): a query's reply must not miss its pump.
+    return win32::HiddenWindow::HandHeldOver() || any;
 }
 
 } // namespace
@@ -60,19 +95,8 @@ void TApplication::SetTitle(const std::string& title) {
 }
 
 void TApplication::ProcessMessages() {
-    MSG message;
-    do {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                // The request is taken here; the main loop sees the flag and ends.
-                terminated_ = true;
-                continue;
-            }
-            Dispatch(message);
-        }
-        // News a worker sent while the user's input waited is due now that the queue is dry
-        // (HiddenWindow_win32.h): a query's reply must not miss its pump.
-    } while (win32::HiddenWindow::HandHeldOver());
+    // A request to end taken here is seen by the main loop through the flag, and it ends.
+    detail::HandlePasses([this] { return HandleOnePass(terminated_); });
 }
 
 void TApplication::HandleMessage() {

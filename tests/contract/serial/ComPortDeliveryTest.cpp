@@ -199,6 +199,24 @@ TEST_F(ComPortDelivery, TheUsersKeysAndARequestToEndComeBeforeMoreOfAFlood) {
     recorder->inside = nullptr;
 }
 
+TEST_F(ComPortDelivery, ProcessMessagesComesBackWhileTheLineFloods) {
+    // A query handles messages once for its reply: a keyboard that floods the line must not keep
+    // it there until the flood is over. Nothing of the flood is lost meanwhile.
+    recorder->inside = [](int) { SleepFor(1); };
+    const std::size_t size = 2 * 1024 * 1024;
+    line.Flood(size, 67);
+    ASSERT_TRUE(ui.PumpUntil([&] { return recorder->calls > 0; }, 10000)) << "no flood came";
+    Application->ProcessMessages();
+    const std::size_t read = recorder->bytes.size();
+    EXPECT_LT(read, size) << "ProcessMessages came back only once the flood was over";
+    ASSERT_TRUE(ui.PumpUntil([&] { return recorder->bytes.size() >= size; }, 60000))
+        << recorder->bytes.size() << " of " << size << " bytes came";
+    std::printf("[ measure  ] one ProcessMessages in the flood took %zu bytes in\n", read);
+    EXPECT_TRUE(recorder->bytes == FloodPattern(67).Take(size))
+        << "the flood came with bytes lost or out of order";
+    recorder->inside = nullptr;
+}
+
 TEST_F(ComPortDelivery, CloseDropsEventsAlreadyOnTheirWay) {
     // Told, not yet run, when the port closes: it never runs, also not once the port is open
     // again.
