@@ -1,8 +1,15 @@
-// What a form does with its events, the same on every backend.
+// What a form does with its events, and where it is placed, the same on every backend.
+#include "ScreenCentre.h"
+
+#include <kxr/Application.h>
 #include <kxr/ErrorBox.h>
 #include <kxr/Form.h>
 
 namespace kxr {
+
+detail::ScreenCorner detail::CentredOn(const ScreenArea& screen, int width, int height) {
+    return {screen.left + (screen.width - width) / 2, screen.top + (screen.height - height) / 2};
+}
 
 void TForm::DoCreate() {
     if (OnCreate)
@@ -12,6 +19,11 @@ void TForm::DoCreate() {
 void TForm::DoShow() {
     if (OnShow)
         Guarded([this] { OnShow(this); });
+}
+
+void TForm::DoClose() {
+    SetVisible(false);
+    Application->Terminate();
 }
 
 bool TForm::PreviewKey(char& key) {

@@ -226,6 +226,9 @@ public:
     virtual int ScreenDpi() = 0;
     // Resizes the form's window as the user would drag its border.
     virtual void ResizeWindow(kxr::TForm& form, int width, int height) = 0;
+    // Presses the form's close box: the request to close that the system sends the window.
+    // Returns once the window has had it.
+    virtual void PressCloseBox(kxr::TForm& form) = 0;
     // The window caption and the name the desktop shows for the program's window (task bar).
     virtual std::string WindowCaption(const kxr::TForm& form) = 0;
     virtual std::string TaskBarName(const kxr::TForm& form) = 0;

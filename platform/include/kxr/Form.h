@@ -10,8 +10,8 @@ namespace kxr {
 // A top-level window. Left, Top, Width and Height are its outer frame, caption bar included;
 // with poScreenCenter it is centred on the screen when first shown. With key preview on,
 // OnKeyPress sees every character key before the control that has the focus, and setting the
-// key to 0 there keeps it from that control. Closing the application's main form ends the
-// program.
+// key to 0 there keeps it from that control. The program has one window: closing a form, by its
+// close box, the system's close key or Close, ends the program.
 class TForm : public TWinControl {
 public:
     TForm();
@@ -38,6 +38,10 @@ public:
     bool PreviewKey(char& key);
     // For the backend: the window has been shown.
     void DoShow();
+    // For the backend: the window was asked to close. It goes out of sight at once and the end
+    // of the program is asked for, which whatever handles messages next notices (also a loop
+    // that a handler runs, such as the device search's).
+    void DoClose();
 
 protected:
     // Runs OnCreate; a derived window calls it at the end of its constructor, once its

@@ -1,4 +1,5 @@
 #include "NativeControl_qt.h"
+#include "ScreenCentre.h"
 
 #include <kxr/CodePage.h>
 
@@ -30,8 +31,9 @@ std::optional<QPoint> ScreenCentred(const QWidget& window, QSize outer) {
     if (!where)
         return std::nullopt;
     const QRect area = where->geometry();
-    return QPoint(area.x() + (area.width() - outer.width()) / 2,
-                  area.y() + (area.height() - outer.height()) / 2);
+    const detail::ScreenCorner corner = detail::CentredOn(
+        {area.x(), area.y(), area.width(), area.height()}, outer.width(), outer.height());
+    return QPoint(corner.x, corner.y);
 }
 
 QString FromAnsi(const std::string& bytes) {

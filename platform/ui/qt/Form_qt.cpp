@@ -33,9 +33,12 @@ public:
     void SetOuter(const QRect& outer) {
         outer_ = outer;
         FitOuterSize();
-        // Before the first showing the place is settled by Position, when it is shown.
-        if (placed_ && windowHandle())
-            windowHandle()->setFramePosition(outer.topLeft());
+        // Before the first showing the place is settled by Position, when it is shown. A
+        // window's position is its frame's; moved through the widget, which shows it there
+        // again when it is shown again (the native window's own position is not kept across a
+        // hiding).
+        if (placed_)
+            move(outer.topLeft());
     }
 
 protected:
@@ -75,9 +78,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override {
         QWidget::closeEvent(event);
-        // Also during the search, which runs inside a message handler: like Escape, the request
-        // is seen by whatever handles messages next, and the search's own box then closes.
-        Application->Terminate();
+        owner_.DoClose();
     }
 
     void moveEvent(QMoveEvent* event) override {

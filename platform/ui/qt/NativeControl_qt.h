@@ -55,9 +55,8 @@ inline QWidget* ClientOf(const TControl* parent) {
     return parent ? parent->Native().client.data() : nullptr;
 }
 
-// The top left corner that centres a window with an outer frame of `outer` on `window`'s screen:
-// the whole screen, panels included, as the system the console was made for does. None
-// without a screen.
+// The top left corner that centres a window with an outer frame of `outer` on `window`'s screen
+// (detail::CentredOn). None without a screen.
 std::optional<QPoint> ScreenCentred(const QWidget& window, QSize outer);
 
 // The colour a TColor stands for; system colours come from the application palette.

@@ -1,6 +1,7 @@
 #include "ApplicationWindow_win32.h"
 
 #include "NativeControl_win32.h"
+#include "ScreenCentre.h"
 #include "SystemError_win32.h"
 #include "WindowClasses_win32.h"
 
@@ -29,11 +30,14 @@ HWND ApplicationWindow::Handle() {
     windowClass.hIconSm = WindowClasses::ProgramIcon(SM_CXSMICON, SM_CYSMICON);
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         ThrowLastError("RegisterClassExW", "the application's window");
-    // At the centre of the screen, so that a box centred on it is centred on the screen.
+    // No bigger than a point, at the centre of the screen, so that a box the system centres on
+    // it is centred on the screen.
+    const detail::ScreenCorner centre = detail::CentredOn(
+        {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 0, 0);
     window = CreateWindowExW(0, ClassName, Wide(Application->Title()).c_str(),
                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                             0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                             centre.x, centre.y, 0, 0, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
     if (!window)
         ThrowLastError("CreateWindowExW", "the application's window");
     return window;

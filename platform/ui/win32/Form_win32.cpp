@@ -1,8 +1,8 @@
 #include "ApplicationWindow_win32.h"
 #include "NativeControl_win32.h"
+#include "ScreenCentre.h"
 #include "WindowClasses_win32.h"
 
-#include <kxr/Application.h>
 #include <kxr/Form.h>
 
 namespace kxr {
@@ -33,10 +33,7 @@ struct FormNative : detail::NativeControl {
         case WM_ERASEBKGND:
             return FillBackground(reinterpret_cast<HDC>(wParam));
         case WM_CLOSE:
-            // The window goes out of sight; the program ends when the request is next seen, also
-            // while a handler (the device search) runs its own message loop.
-            ShowWindow(window, SW_HIDE);
-            Application->Terminate();
+            form.DoClose();
             return 0;
         case WM_SHOWWINDOW:
             // Shown by ShowWindow (not brought back along with its owner): placed the first
@@ -87,14 +84,16 @@ private:
             return;
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        // The whole screen, panels included: what poScreenCenter means.
-        const RECT& area = monitor.rcMonitor;
+        // Inside the window's own message, where nothing may be thrown: without a screen to
+        // centre on, the window stays where it is, as on every backend.
+        if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+            return;
+        const RECT& area = monitor.rcMonitor; // the whole screen, panels included
         const RECT outer = Bounds();
-        const int width = outer.right - outer.left;
-        const int height = outer.bottom - outer.top;
-        SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
-                     area.top + (area.bottom - area.top - height) / 2, 0, 0,
+        const detail::ScreenCorner corner = detail::CentredOn(
+            {area.left, area.top, area.right - area.left, area.bottom - area.top},
+            outer.right - outer.left, outer.bottom - outer.top);
+        SetWindowPos(window, nullptr, corner.x, corner.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -515,6 +516,12 @@ public:
 
     void ResizeWindow(TForm& form, int width, int height) override {
         WidgetOf(form)->resize(width, height);
+    }
+
+    void PressCloseBox(TForm& form) override {
+        // What the window system's request to close comes as, to the form's window.
+        QCloseEvent request;
+        QCoreApplication::sendEvent(WidgetOf(form)->windowHandle(), &request);
     }
 
     std::string WindowCaption(const TForm& form) override {

@@ -243,6 +243,12 @@ public:
         DriverWindow::Get().Flush();
     }
 
+    void PressCloseBox(TForm& form) override {
+        // What the close box (and Alt+F4) sends the window.
+        PostMessageW(WindowOf(form), WM_SYSCOMMAND, SC_CLOSE, 0);
+        DriverWindow::Get().Flush();
+    }
+
     std::string WindowCaption(const TForm& form) override {
         return Utf8(win32::WindowText(WindowOf(form)));
     }

@@ -1,5 +1,5 @@
-// The form as a window of the system: its frame, where it first shows, its task-bar name, the
-// close box, and the message boxes that hold it up.
+// The form as a window of the system: its icon, its controls when it is enlarged, and the message
+// boxes that hold it up (where it shows, its showings and its closing: tests/contract/FormTest).
 #include "NativeControl_win32.h"
 #include "UiDriver.h"
 
@@ -9,7 +9,6 @@
 #include <kxr/Form.h>
 #include <kxr/Label.h>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -33,25 +32,6 @@ protected:
     TForm form;
 };
 
-TEST_F(FormWindow, OuterFrameHasTheSizeAndIsCentredOnlyWhenFirstShown) {
-    form.SetPosition(TPosition::poScreenCenter);
-    form.Show();
-    const Rect frame = ui.FrameOnScreen(form);
-    EXPECT_EQ(frame.width, 889);
-    EXPECT_EQ(frame.height, 476);
-    EXPECT_EQ(BoundsOf(form), frame);
-    const Point centre = ui.Screen().Centre();
-    EXPECT_LE(std::abs(frame.Centre().x - centre.x) + std::abs(frame.Centre().y - centre.y), 4);
-    EXPECT_EQ(ui.WindowCaption(form), "KXR Virtual Com Test 0.80");
-    EXPECT_EQ(ui.TaskBarName(form), "KXR Virtual Com Test") << "the application title";
-
-    // Placed where it is told from now on, also when shown again.
-    form.SetBounds(10, 20, 889, 476);
-    form.SetVisible(false);
-    form.Show();
-    EXPECT_EQ(ui.FrameOnScreen(form), (Rect{10, 20, 889, 476}));
-}
-
 TEST_F(FormWindow, TheWindowAndItsTaskBarButtonShowTheProgramsIcon) {
     form.Show();
     HICON program = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
@@ -65,22 +45,6 @@ TEST_F(FormWindow, TheWindowAndItsTaskBarButtonShowTheProgramsIcon) {
         EXPECT_EQ(icon, program) << (window == owner ? "task-bar button" : "window");
         EXPECT_NE(small, nullptr) << (window == owner ? "task-bar button" : "window");
     }
-}
-
-TEST_F(FormWindow, OnShowRunsAtEveryShowing) {
-    int shows = 0;
-    form.OnShow = [&](TObject* sender) {
-        EXPECT_EQ(sender, &form);
-        ++shows;
-    };
-    form.Show();
-    EXPECT_EQ(shows, 1);
-    form.Show(); // already on the screen: no new showing
-    EXPECT_EQ(shows, 1);
-    form.SetVisible(false);
-    EXPECT_FALSE(ui.IsShown(form));
-    form.Show();
-    EXPECT_EQ(shows, 2);
 }
 
 TEST_F(FormWindow, EnlargingLeavesTheControlsWhereTheyWere) {
@@ -99,12 +63,10 @@ TEST_F(FormWindow, EnlargingLeavesTheControlsWhereTheyWere) {
     EXPECT_EQ(BoundsOf(*edit), (Rect{368, 64, 233, 19}));
 }
 
-TEST_F(FormWindow, CloseBoxHidesTheWindowAndEndsTheProgram) {
+TEST_F(FormWindow, TheCloseBoxLeavesTheWindowToItsForm) {
     form.Show();
-    // What the close box (and Alt+F4) sends the window.
-    PostMessageW(Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ui.PressCloseBox(form);
     EXPECT_TRUE(ui.PumpUntil([] { return Application->Terminated(); }));
-    EXPECT_FALSE(ui.IsShown(form));
     EXPECT_TRUE(IsWindow(Window())) << "the window lives as long as its form";
 }
 
