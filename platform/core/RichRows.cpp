@@ -1,5 +1,21 @@
 #include "RichRows.h"
 
+namespace kxr {
+
+void TRichEditLines::BeginUpdate() {
+    if (updates_++ == 0)
+        detail::HoldDrawing(view_);
+}
+
+void TRichEditLines::EndUpdate() {
+    if (updates_ == 0)
+        return;
+    if (--updates_ == 0)
+        detail::LetDrawingGo(view_);
+}
+
+} // namespace kxr
+
 namespace kxr::detail {
 
 int CountedLines(const LaidOutRows& rows) {

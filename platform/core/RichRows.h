@@ -3,8 +3,13 @@
 // The rules of a rich view's lines and scroll bars that hold on every backend; the rows
 // themselves are laid out by the backend.
 #include <kxr/Controls.h>
+#include <kxr/RichEditLines.h>
 
 #include <functional>
+
+namespace kxr {
+class TRichEdit;
+}
 
 namespace kxr::detail {
 
@@ -25,6 +30,12 @@ int CountedLines(const LaidOutRows& rows);
 // from the start of their paragraph, so removing whole top rows leaves the other rows as they
 // were. 0 when no line goes.
 int EndOfFirstLines(const LaidOutRows& rows, int count);
+
+// The backend's hold of a view's drawing (TRichEditLines::BeginUpdate keeps the count): while
+// held, changes are not drawn, and the view reads and changes as it would unheld; letting go
+// draws the outcome once.
+void HoldDrawing(TRichEdit& view);
+void LetDrawingGo(TRichEdit& view);
 
 struct ScrollBarsAsked {
     bool vertical = false;

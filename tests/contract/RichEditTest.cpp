@@ -168,6 +168,24 @@ TEST_F(RichEditTest, HoldingTheDrawingKeepsTheViewsVisibility) {
     }
 }
 
+// Holds nest: the view is drawn again only at the end of the outermost one, and an end without
+// its beginning takes nothing from the next hold.
+TEST_F(RichEditTest, HoldsOfTheDrawingNest) {
+    ui.PumpFor(50);
+    const auto paints = ui.CountPaints(*view);
+    view->Lines().EndUpdate();
+    view->Lines().BeginUpdate();
+    view->Lines().BeginUpdate();
+    Put("[Ready]");
+    view->Lines().EndUpdate();
+    ui.PumpFor(100);
+    EXPECT_EQ(paints->Count(), 0) << "drawn while the outer hold lasted";
+    view->Lines().EndUpdate();
+    EXPECT_TRUE(ui.PumpUntil([&] { return paints->Count() > 0; }, 2000))
+        << "not drawn once the outer hold ended";
+    EXPECT_EQ(view->Lines()[0], "[Ready]");
+}
+
 TEST_F(RichEditTest, SelTextIsPlainAndTakesTheSelectionColour) {
     Put("ab");
     view->SetSelStart(1);

@@ -22,12 +22,15 @@ public:
     void DeleteFirst(int count);
     // The text of displayed line `index` without its line break, as bytes of the ANSI code page.
     std::string operator[](int index) const;
-    // Between the two, changes are not drawn; EndUpdate draws the outcome once.
+    // Between the two, changes are not drawn; EndUpdate draws the outcome once. They nest: the
+    // drawing waits for the EndUpdate of the outermost BeginUpdate, and an EndUpdate without its
+    // BeginUpdate does nothing.
     void BeginUpdate();
     void EndUpdate();
 
 private:
     TRichEdit& view_;
+    int updates_ = 0; // BeginUpdate calls not yet ended
 };
 
 } // namespace kxr

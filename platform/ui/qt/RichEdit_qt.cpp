@@ -111,13 +111,13 @@ std::string TRichEditLines::operator[](int index) const {
     return qt::ToAnsi(view.Text().mid(row.start, row.length));
 }
 
-void TRichEditLines::BeginUpdate() {
+void detail::HoldDrawing(TRichEdit& view) {
     // Every step of an edit would otherwise scroll and redraw the whole picture of the view.
-    ViewOf(view_).viewport()->setUpdatesEnabled(false);
+    ViewOf(view).viewport()->setUpdatesEnabled(false);
 }
 
-void TRichEditLines::EndUpdate() {
-    ViewOf(view_).viewport()->setUpdatesEnabled(true);
+void detail::LetDrawingGo(TRichEdit& view) {
+    ViewOf(view).viewport()->setUpdatesEnabled(true);
 }
 
 // --- TTextAttributes --------------------------------------------------------------------

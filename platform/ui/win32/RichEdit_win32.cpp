@@ -252,13 +252,13 @@ std::string TRichEditLines::operator[](int index) const {
     return win32::Ansi(win32::TextRange(window, start, start + length));
 }
 
-void TRichEditLines::BeginUpdate() {
+void detail::HoldDrawing(TRichEdit& view) {
     // Every step of an edit would otherwise scroll and redraw the whole picture of the view.
-    view_.Native().HoldDrawing();
+    view.Native().HoldDrawing();
 }
 
-void TRichEditLines::EndUpdate() {
-    view_.Native().LetDrawingGo();
+void detail::LetDrawingGo(TRichEdit& view) {
+    view.Native().LetDrawingGo();
 }
 
 // --- TTextAttributes --------------------------------------------------------------------
