@@ -18,11 +18,7 @@ namespace {
 
 class FormWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        Application->SetTitle("KXR Virtual Com Test");
-        form.SetCaption("KXR Virtual Com Test 0.80");
-        form.SetBounds(0, 0, 889, 476);
-    }
+    void SetUp() override { form.SetBounds(0, 0, 889, 476); }
     void TearDown() override { ui.ResetApplication(); }
 
     static Rect BoundsOf(const TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
