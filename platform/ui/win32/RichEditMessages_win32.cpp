@@ -4,11 +4,9 @@
 
 namespace kxr::win32 {
 
-namespace {
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return window ? SendMessageW(window, message, wParam, lParam) : 0;
+LRESULT Send(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+    return view ? SendMessageW(view, message, wParam, lParam) : 0;
 }
-} // namespace
 
 int TextLength(HWND view) {
     GETTEXTLENGTHEX query{};

@@ -9,6 +9,9 @@
 
 namespace kxr::win32 {
 
+// A message to the control, whose window may not be there (not yet made, or gone): 0 then.
+LRESULT Send(HWND view, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
 // Characters in the control, a line break counting one (the control keeps CR alone).
 int TextLength(HWND view);
 // The characters from `from` up to `to`.

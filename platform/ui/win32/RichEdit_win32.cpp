@@ -24,16 +24,13 @@ namespace kxr {
 
 namespace {
 
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return window ? SendMessageW(window, message, wParam, lParam) : 0;
-}
-
 using win32::LineCount;
 using win32::LineIndex;
 using win32::LineLength;
 using win32::PositionOf;
 using win32::Select;
 using win32::Selection;
+using win32::Send;
 using win32::TextLength;
 
 // Replaces the selection, without undo.
