@@ -1,5 +1,7 @@
 #include "RichRows.h"
 
+#include <kxr/RichEditLines.h>
+
 namespace kxr {
 
 void TRichEditLines::BeginUpdate() {

@@ -3,7 +3,6 @@
 // The rules of a rich view's lines and scroll bars that hold on every backend; the rows
 // themselves are laid out by the backend.
 #include <kxr/Controls.h>
-#include <kxr/RichEditLines.h>
 
 #include <functional>
 
