@@ -1,6 +1,7 @@
 #include "SpoolFile.h"
 
 #include "ResultsTarget.h"
+#include "SystemText_win.h"
 
 #include <kxr/Utf8.h>
 
@@ -14,24 +15,9 @@ struct SpoolFile::Handle {
 
 namespace {
 
-std::string SystemText(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::u16string result;
-    if (length > 0 && text)
-        result.assign(reinterpret_cast<const char16_t*>(text), length);
-    if (text)
-        LocalFree(text);
-    while (!result.empty() && (result.back() == u'\r' || result.back() == u'\n' ||
-                               result.back() == u' ' || result.back() == u'.'))
-        result.pop_back();
-    return result.empty() ? "error " + std::to_string(error) : kxr::Utf8(result);
-}
-
 [[noreturn]] void Fail(const std::string& what, const std::string& path, DWORD error) {
-    throw SpoolError("the spool " + path + " " + what + ": " + SystemText(error));
+    throw SpoolError("the spool " + path + " " + what + ": " +
+                     kxr::Utf8(kxr::SystemText(error)));
 }
 
 // Shared for reading only: a second program cannot open it to write (one station a spool).

@@ -1,8 +1,10 @@
+#include "SystemText_win.h"
+
 #include <kxr/FileSync.h>
+#include <kxr/Utf8.h>
 
 #include <filesystem>
 #include <io.h>
-#include <system_error>
 #include <windows.h>
 
 namespace kxr {
@@ -27,7 +29,7 @@ std::string MoveIntoPlace(const std::string& from, const std::string& to) {
     // MOVEFILE_WRITE_THROUGH: MoveFileExW returns only once the move is on the disk.
     if (!MoveFileExW(std::filesystem::path(from).c_str(), std::filesystem::path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return std::system_category().message(static_cast<int>(GetLastError()));
+        return Utf8(SystemText(GetLastError()));
     return {};
 }
 
