@@ -20,16 +20,13 @@ HWND ApplicationWindow::Handle() {
     if (window)
         return window;
     WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &ApplicationWindow::Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = ClassName;
     // Its button on the task bar shows the program's icon: Windows takes it from the
     // window class (a Linux desktop takes it from the desktop entry the package installs).
     windowClass.hIcon = WindowClasses::ProgramIcon(SM_CXICON, SM_CYICON);
     windowClass.hIconSm = WindowClasses::ProgramIcon(SM_CXSMICON, SM_CYSMICON);
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        ThrowLastError("RegisterClassExW", "the application's window");
+    RegisterWindowClass(windowClass, "the application's window");
     // No bigger than a point, at the centre of the screen, so that a box the system centres on
     // it is centred on the screen.
     const detail::ScreenCorner centre = detail::CentredOn(

@@ -8,6 +8,7 @@
 // shown, of the thread that enables the listener: its messages come from whatever loop handles
 // that thread's messages, as a timer's do. Wine sends neither for the ports it maps.
 #include "SystemError_win32.h"
+#include "WindowClasses_win32.h"
 
 #include <kxr/DeviceNotices.h>
 #include <kxr/ErrorBox.h>
@@ -54,16 +55,13 @@ struct TDeviceNotices::Impl {
 
     void Start() {
         problem.clear();
-        static const ATOM registered = [] {
-            WNDCLASSEXW windowClass{};
-            windowClass.cbSize = sizeof windowClass;
-            windowClass.lpfnWndProc = &Impl::Procedure;
-            windowClass.hInstance = GetModuleHandleW(nullptr);
-            windowClass.lpszClassName = ClassName;
-            return RegisterClassExW(&windowClass);
-        }();
-        if (!registered) {
-            problem = "RegisterClassExW: " + win32::SystemErrorText(GetLastError());
+        WNDCLASSEXW windowClass{};
+        windowClass.lpfnWndProc = &Impl::Procedure;
+        windowClass.lpszClassName = ClassName;
+        try {
+            win32::RegisterWindowClass(windowClass, "the device notices' window");
+        } catch (const ESystemError& e) {
+            problem = e.Message();
             return;
         }
         // Top-level (no parent), never shown, no task-bar button: it only takes messages.

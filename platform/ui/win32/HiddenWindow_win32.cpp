@@ -1,15 +1,15 @@
 #include "HiddenWindow_win32.h"
 
 #include "SystemError_win32.h"
+#include "WindowClasses_win32.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace kxr::win32 {
 
 namespace {
-constexpr char ClassName[] = "KxrHiddenWindow";
+constexpr wchar_t ClassName[] = L"KxrHiddenWindow";
 // The timer that hands held messages over.
 constexpr UINT_PTR HeldTimer = 1;
 
@@ -21,22 +21,15 @@ std::vector<HiddenWindow*>& Windows() {
 } // namespace
 
 HiddenWindow::HiddenWindow(Handler handler) : handler_(std::move(handler)) {
-    // Registered once, by whichever thread comes first; a failure throws there, and the next
-    // window tries again.
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &HiddenWindow::Procedure;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = ClassName;
-        if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            ThrowLastError("RegisterClassExA", "the message windows");
-    });
-    window_ = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), this);
+    // By whichever thread comes first; a failure throws there, and the next window tries again.
+    WNDCLASSEXW windowClass{};
+    windowClass.lpfnWndProc = &HiddenWindow::Procedure;
+    windowClass.lpszClassName = ClassName;
+    RegisterWindowClass(windowClass, "the message windows");
+    window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), this);
     if (!window_)
-        ThrowLastError("CreateWindowExA", "a message window");
+        ThrowLastError("CreateWindowExW", "a message window");
     Windows().push_back(this);
 }
 
@@ -47,19 +40,19 @@ HiddenWindow::~HiddenWindow() {
     // Detached first: should the window outlive this object (DestroyWindow refuses a window
     // of another thread), what is still queued for it finds no handler. Otherwise whatever is
     // queued goes with the window, its timer too.
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
 }
 
 bool HiddenWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
-    return window_ && PostMessageA(window_, message, wParam, lParam);
+    return window_ && PostMessageW(window_, message, wParam, lParam);
 }
 
 bool HiddenWindow::UserWaits() {
     // Asking for the queue's state also has Wine take in what the display has sent meanwhile.
     MSG quit;
     return HIWORD(GetQueueStatus(QS_INPUT)) != 0 ||
-           PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+           PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
 }
 
 void HiddenWindow::Take(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,23 +89,23 @@ bool HiddenWindow::HandHeldOver() {
 
 LRESULT CALLBACK HiddenWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_TIMER && wParam == HeldTimer) {
-        auto* self = reinterpret_cast<HiddenWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<HiddenWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (!self)
             KillTimer(window, HeldTimer);
         else if (!UserWaits())
             self->HandOver();
         return 0;
     } else if (message >= WM_APP && message <= 0xBFFF) {
-        auto* self = reinterpret_cast<HiddenWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<HiddenWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self && self->handler_)
             self->Take(message, wParam, lParam);
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 } // namespace kxr::win32

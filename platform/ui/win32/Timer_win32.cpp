@@ -1,4 +1,5 @@
 #include "SystemError_win32.h"
+#include "WindowClasses_win32.h"
 
 #include <kxr/ErrorBox.h>
 #include <kxr/Timer.h>
@@ -18,17 +19,10 @@ constexpr UINT_PTR TimerId = 1;
 // ever: the window, and every start of the system's timer, is checked and fails loudly.
 struct TTimer::Impl {
     explicit Impl(TTimer& owner) {
-        // Registered once; the outcome (and why it failed) is kept for every later timer.
-        static const DWORD unregistered = [] {
-            WNDCLASSEXW windowClass{};
-            windowClass.cbSize = sizeof windowClass;
-            windowClass.lpfnWndProc = &Impl::Procedure;
-            windowClass.hInstance = GetModuleHandleW(nullptr);
-            windowClass.lpszClassName = ClassName;
-            return RegisterClassExW(&windowClass) ? DWORD{0} : GetLastError();
-        }();
-        if (unregistered)
-            throw win32::SystemError("RegisterClassExW for the timers' window", unregistered);
+        WNDCLASSEXW windowClass{};
+        windowClass.lpfnWndProc = &Impl::Procedure;
+        windowClass.lpszClassName = ClassName;
+        win32::RegisterWindowClass(windowClass, "the timers' window");
         window = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
         if (!window)

@@ -9,17 +9,21 @@ namespace {
 const wchar_t* richEditClass = L"RICHEDIT50W";
 } // namespace
 
+void RegisterWindowClass(WNDCLASSEXW windowClass, std::string_view purpose) {
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        ThrowLastError("RegisterClassExW", purpose);
+}
+
 void WindowClasses::Ensure() {
     // Tried until it succeeds: a failure throws, and the next control tries again.
     static bool registered = false;
     if (registered)
         return;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const wchar_t* name : {Form, Panel}) {
         WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &WindowClasses::Procedure;
-        windowClass.hInstance = instance;
         windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         // The control paints its background itself, in its colour.
         windowClass.hbrBackground = nullptr;
@@ -30,8 +34,7 @@ void WindowClasses::Ensure() {
             windowClass.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
         }
         // Registered already by an earlier try that failed further on: as good.
-        if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            ThrowLastError("RegisterClassExW", name == Form ? "the forms" : "the panels");
+        RegisterWindowClass(windowClass, name == Form ? "the forms" : "the panels");
     }
     // Msftedit (rich edit 4.1) where it exists; riched20 (2.0 and 3.0) otherwise.
     if (!LoadLibraryW(L"Msftedit.dll")) {

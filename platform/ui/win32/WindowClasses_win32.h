@@ -1,8 +1,14 @@
 #pragma once
 
+#include <string_view>
 #include <windows.h>
 
 namespace kxr::win32 {
+
+// Registers a window class of this program, `windowClass` with its size and instance filled in
+// here. A class that is registered already (by an earlier try, or by another thread) is as good;
+// any other failure throws ESystemError naming the call and `purpose` ("the timers' window").
+void RegisterWindowClass(WNDCLASSEXW windowClass, std::string_view purpose);
 
 // The window classes of the backend's controls, registered once per process: forms and panels,
 // with one procedure that hands each message to the window's control. Also loads the rich edit

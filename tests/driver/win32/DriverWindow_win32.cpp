@@ -1,5 +1,7 @@
 #include "DriverWindow_win32.h"
 
+#include "WindowClasses_win32.h"
+
 #include <kxr/Application.h>
 
 #include <algorithm>
@@ -17,11 +19,9 @@ DriverWindow& DriverWindow::Get() {
 
 DriverWindow::DriverWindow() {
     WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &DriverWindow::Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = ClassName;
-    RegisterClassExW(&windowClass);
+    kxr::win32::RegisterWindowClass(windowClass, "the test driver's window");
     window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
 }

@@ -2,6 +2,8 @@
 // words: a timer whose window cannot be made would otherwise never fire (and whoever waits for it,
 // a command's deadline, would wait for ever), and a control without its window would show and do
 // nothing.
+#include "WindowClasses_win32.h"
+
 #include <kxr/Edit.h>
 #include <kxr/Exceptions.h>
 #include <kxr/Form.h>
@@ -67,6 +69,30 @@ TEST(SystemFailures, WhatCannotHaveItsWindowFailsLoudlyNamingTheCall) {
     }
     // Nothing half made was left on the form.
     EXPECT_EQ(parent.ComponentCount(), 0);
+}
+
+// Every window class of the program is registered one way: once more is as good as once, and a
+// class the system refuses fails loudly, naming the call and what the class is for.
+TEST(SystemFailures, AWindowClassIsRegisteredOnceOrFailsNamingTheCall) {
+    WNDCLASSEXW windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcW;
+    windowClass.lpszClassName = L"KxrTestRegisteredTwice";
+    win32::RegisterWindowClass(windowClass, "a test's window");
+    EXPECT_NO_THROW(win32::RegisterWindowClass(windowClass, "a test's window"));
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof known;
+    EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"KxrTestRegisteredTwice", &known));
+
+    WNDCLASSEXW refused = windowClass;
+    refused.lpszClassName = L"KxrTestRefused";
+    refused.cbClsExtra = -1; // no class can have that
+    try {
+        win32::RegisterWindowClass(refused, "a refused class");
+        ADD_FAILURE() << "a class with a negative size was registered";
+    } catch (const ESystemError& e) {
+        EXPECT_EQ(e.Message().rfind("RegisterClassExW for a refused class: ", 0), 0u)
+            << e.Message();
+    }
 }
 
 } // namespace
