@@ -21,7 +21,8 @@ std::vector<HiddenWindow*>& Windows() {
 } // namespace
 
 HiddenWindow::HiddenWindow(Handler handler) : handler_(std::move(handler)) {
-    // By whichever thread comes first; a failure throws there, and the next window tries again.
+    // The class comes with the first window, whichever thread makes it; a failure throws there,
+    // and the next window tries again.
     WNDCLASSEXW windowClass{};
     windowClass.lpfnWndProc = &HiddenWindow::Procedure;
     windowClass.lpszClassName = ClassName;
