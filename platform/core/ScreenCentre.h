@@ -13,7 +13,6 @@ struct ScreenArea {
 struct ScreenCorner {
     int x = 0;
     int y = 0;
-    bool operator==(const ScreenCorner&) const = default;
 };
 
 // Where the top left corner of a window's outer frame, `width` by `height`, goes for the window

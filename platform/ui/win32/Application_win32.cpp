@@ -37,28 +37,22 @@ bool Later(DWORD time, DWORD than) {
     return static_cast<LONG>(time - than) > 0;
 }
 
-// One pass of ProcessMessages: the messages that waited when it began, told apart from later
-// ones by their time, then what the hidden windows held for a dry queue. The first message is
-// taken whatever its time (the clock it was stamped by may run a little ahead of this thread's),
-// so a pass that finds one handles it; a request to end is noted for the main loop.
+// One pass of ProcessMessages: the messages that waited when it began, each taken off the queue
+// once. The first one stamped after the pass began (its time; the clock it was stamped by may run
+// a little ahead of this thread's) is the pass's last, so a pass that finds a message handles it.
+// Then, for a dry queue, what the hidden windows held. A request to end is noted for the main loop.
 bool HandleOnePass(bool& terminated) {
-    DWORD until = GetTickCount();
+    const DWORD began = GetTickCount();
     bool any = false;
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (Later(message.time, until)) {
-            if (any)
-                return true; // came after the pass began: the next pass's
-            until = message.time;
-        }
-        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            break;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         any = true;
-        if (message.message == WM_QUIT) {
+        if (message.message == WM_QUIT)
             terminated = true;
-            continue;
-        }
-        Dispatch(message);
+        else
+            Dispatch(message);
+        if (Later(message.time, began))
+            return true;
     }
     // News a worker sent while the user's input waited is due now that the queue is dry
     // (HiddenWindow_win32.h): a query's reply must not miss its pump.
